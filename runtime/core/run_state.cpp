@@ -1,0 +1,30 @@
+// Run-state words and the parking of the program thread.
+#include "core/run_state.h"
+
+#include "platform/sleep.h"
+
+std::atomic<int32_t> attention_pending{0};
+std::atomic<uint8_t> paused{0};
+std::atomic<uint8_t> program_ended{0};
+std::atomic<uint8_t> shutting_down{0};
+std::atomic<int32_t> close_request{0};
+std::atomic<int32_t> program_handles_close{0};
+std::atomic<int32_t> thread_exit_bits{0};
+std::atomic<int32_t> program_thread_parked{0};
+std::atomic<int32_t> frame_thread_hold{0};
+std::atomic<int32_t> timer_thread_hold{0};
+std::atomic<int32_t> shell_hold{0};
+std::atomic<int32_t> frame_attempts{0};
+std::atomic<int32_t> threads_started{0};
+std::atomic<int32_t> retrace_live{0};
+std::atomic<int32_t> retrace_latch{0};
+std::atomic<uint32_t> start_clock_ms{0};
+std::atomic<uint32_t> start_ms_of_day{0};
+std::atomic<int32_t> window_created{0};
+
+void park_program_thread() {
+  program_thread_parked.store(1, kRelaxed);
+  thread_exit_bits.fetch_or(1, kRelaxed);
+  while (!shutting_down.load(kRelaxed)) platform_sleep(16);
+  for (;;) platform_sleep(16);
+}

@@ -1,0 +1,30 @@
+// Run-state words shared between the program, timer, frame and window threads.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+// Every word has one writer per bit or value; readers poll. Relaxed ordering throughout; the
+// OR/XOR updates are atomic read-modify-writes.
+extern std::atomic<int32_t> attention_pending;      // program thread must call check_statement
+extern std::atomic<uint8_t> paused;                 // bit 0 while the program is paused
+extern std::atomic<uint8_t> program_ended;          // the run is to end; never cleared
+extern std::atomic<uint8_t> shutting_down;          // shutdown has begun; never cleared
+extern std::atomic<int32_t> close_request;          // bit 0 close button, bit 1 break key
+extern std::atomic<int32_t> program_handles_close;  // the program sees close requests itself
+extern std::atomic<int32_t> thread_exit_bits;       // bit 0 program parked, bit 1 timer done
+extern std::atomic<int32_t> program_thread_parked;  // the program thread has stopped for good
+extern std::atomic<int32_t> frame_thread_hold;      // 0 run, 1 hold requested, 2 hold granted
+extern std::atomic<int32_t> timer_thread_hold;      // same handshake for the timer thread
+extern std::atomic<int32_t> shell_hold;             // 1 command started, -1 frames halted
+extern std::atomic<int32_t> frame_attempts;         // frame steps of the frame thread; bit 3 blinks
+extern std::atomic<int32_t> threads_started;        // workers exist: screen changes hold frames
+extern std::atomic<int32_t> retrace_live;           // emulated vertical retrace
+extern std::atomic<int32_t> retrace_latch;
+extern std::atomic<uint32_t> start_clock_ms;        // clock at the second turned during start-up
+extern std::atomic<uint32_t> start_ms_of_day;       // milliseconds since midnight at that instant
+extern std::atomic<int32_t> window_created;
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+// Stops the program thread for good: marks it parked, then sleeps until the process ends.
+[[noreturn]] void park_program_thread();

@@ -1,0 +1,12 @@
+// Start-up sequence of the runtime's stores.
+#include "core/startup.h"
+
+#include "core/conv_memory.h"
+#include "core/events.h"
+#include "strings/string_store.h"
+
+void runtime_init_headless() {
+  events_preset();
+  conv_memory_reset();
+  strings_init();
+}

@@ -1,0 +1,9 @@
+// Ending the process from any thread.
+#pragma once
+
+// Ends the process with the given status. Standard streams are flushed, then the process ends
+// without running atexit handlers, which would tear down the window under the window thread.
+[[noreturn]] void platform_exit(int status);
+
+// Registers an action to run first (the window layer parks its thread here). At most a few.
+void platform_exit_hook_add(void (*hook)());
