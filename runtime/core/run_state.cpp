@@ -21,6 +21,9 @@ std::atomic<int32_t> retrace_latch{0};
 std::atomic<uint32_t> start_clock_ms{0};
 std::atomic<uint32_t> start_ms_of_day{0};
 std::atomic<int32_t> window_created{0};
+std::atomic<int32_t> frame_hold{0};
+std::atomic<int32_t> auto_display{1};
+std::atomic<int32_t> previous_frame_valid{0};
 
 void park_program_thread() {
   program_thread_parked.store(1, kRelaxed);
