@@ -5,27 +5,99 @@
 #include <cstdint>
 
 struct StringDesc {
-  uint8_t* text;              // first byte; not terminated
-  int32_t length;             // byte count, never negative
-  uint8_t in_conv_segment;    // 1: text in the ConvStringSegment
-  uint8_t* short_desc;        // permanent segment strings: their ShortDescriptor
+  uint8_t* text;            // first byte; not terminated
+  int32_t length;           // byte count, never negative
+  uint8_t in_conv_segment;  // 1: text in the ConvStringSegment
+  uint8_t* short_desc;      // permanent segment strings: their ShortDescriptor
   uint16_t short_desc_offset;
-  int32_t area_index;         // slot in the HeapStringList or the ConvStringList
-  uint8_t temporary;          // on the TempStringList
-  int32_t temp_index;         // its slot there, 0 when not on it
-  uint8_t fixed;              // view of memory owned by a fixed-length variable or a field
-  uint8_t constant;           // read-only literal data
-  void* field_link;           // file-buffer field binding, or null
+  int32_t area_index;  // slot in the HeapStringList or the ConvStringList
+  uint8_t temporary;   // on the TempStringList
+  int32_t temp_index;  // its slot there, 0 when not on it
+  uint8_t fixed;       // view of memory owned by a fixed-length variable or a field
+  uint8_t constant;    // read-only literal data
+  void* field_link;    // file-buffer field binding, or null
 };
 
 // Shared strings made at start-up.
 extern StringDesc* empty_string;
 extern StringDesc* space_string;
+extern StringDesc* unknown_opcode_string;  // "Unknown Opcode (  )", for the machine-code emulation
+
+// Marker of a released slot in the area lists and the TempStringList.
+inline StringDesc* released_slot() {
+  return reinterpret_cast<StringDesc*>(~uintptr_t{0});
+}
+
+// An array of capacity + 1 slots holding descriptors or released_slot().
+struct SlotList {
+  StringDesc** slots;
+  uint32_t count;  // slots in use, live or released
+  uint32_t capacity;
+};
+
+// The contiguous block of heap string texts; each new text gets 32 bytes of slack behind it.
+struct StringHeapArea {
+  uint8_t* start;
+  size_t size;
+  size_t used;  // offset of the first free byte
+};
+
+// The 64 KiB default data segment inside ConvMemory: texts grow up from used, the 4-byte
+// ShortDescriptors (length, text offset; little-endian words) grow down from top.
+struct ConvSegmentArea {
+  uint8_t* start;
+  uint32_t used;
+  uint32_t top;
+};
+
+struct DescriptorPoolState {
+  StringDesc* block;  // current block of kDescriptorBlock descriptors
+  uint32_t cursor;    // descriptors handed out from it
+  StringDesc** free_stack;
+  uint32_t free_count;
+  uint32_t free_capacity;
+};
+
+struct StaticArenaState {
+  uint8_t* base;
+  uint8_t* cursor;
+  uint8_t* end;
+  size_t block_size;
+};
+
+struct ReturnPointStackState {
+  int32_t* points;
+  int32_t depth;
+  int32_t capacity;
+};
+
+constexpr uint32_t kDescriptorBlock = 65'536;
+constexpr uint32_t kHeapSlack = 32;
+constexpr uint32_t kConvSegmentSize = 65'536;
+constexpr uint32_t kConvTextBase = 256;
+
+extern DescriptorPoolState DescriptorPool;
+extern StringHeapArea StringHeap;
+extern ConvSegmentArea ConvStringSegment;
+extern SlotList HeapStringList;
+extern SlotList ConvStringList;
+extern SlotList TempStringList;
+extern StaticArenaState StaticArena;
+extern ReturnPointStackState ReturnPointStack;
+
+// Only a temporary heap string may be changed in place by an operation on it.
+inline bool string_reusable(const StringDesc* d) {
+  return d->temporary && !d->fixed && !d->constant && !d->in_conv_segment;
+}
 
 // Prepares every store of this folder (start-up): descriptor pool, StringHeap, the three lists,
 // StaticArena, ReturnPointStack, the ConvStringSegment with its 8 reserved bytes, then
-// empty_string and space_string. ConvMemory must already be zeroed.
+// empty_string and space_string. ConvMemory must already be zeroed. Calling it again starts
+// every store afresh (tests do).
 void strings_init();
+// Steps of strings_init: a fresh StaticArena and ReturnPointStack.
+void arena_start();
+void return_stack_start();
 
 StringDesc* desc_alloc();
 void desc_release(StringDesc* d);
@@ -48,6 +120,8 @@ void conv_compact(uint32_t request);
 enum class AreaList { heap, conv };
 void area_list_pack(AreaList list);
 void temp_list_grow();
+// Rewrites the ShortDescriptor of d, if it has one, from its text and length.
+void short_desc_write(StringDesc* d);
 
 // The ConvStringSegment's top; a routine saves it on entry and restores it on exit.
 uint32_t conv_segment_top();

@@ -1,0 +1,370 @@
+// Descriptors, the StringHeap and the ConvStringSegment with their lists, temporaries, and the
+// start-up of every store of this folder.
+#include "strings/string_store.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/conv_memory.h"
+#include "errors/errors.h"
+
+StringDesc* empty_string = nullptr;
+StringDesc* space_string = nullptr;
+StringDesc* unknown_opcode_string = nullptr;
+
+DescriptorPoolState DescriptorPool{};
+StringHeapArea StringHeap{};
+ConvSegmentArea ConvStringSegment{};
+SlotList HeapStringList{};
+SlotList ConvStringList{};
+SlotList TempStringList{};
+
+namespace {
+
+constexpr uint32_t kListCapacity = 65'535;
+constexpr size_t kHeapSize = 1'048'576;
+
+// Codes of the exhausted stores.
+constexpr int32_t kErrDescriptorBlock = 507;
+constexpr int32_t kErrFreeStack = 508;
+constexpr int32_t kErrConvList = 509;
+constexpr int32_t kErrHeapList = 510;
+constexpr int32_t kErrTempList = 511;
+constexpr int32_t kErrHeapGrow = 512;
+constexpr int32_t kErrConvFull = 513;
+constexpr int32_t kErrConvShortDesc = 514;
+constexpr int32_t kErrFixedShortDesc = 515;
+
+// Every descriptor block ever obtained, so that a fresh start can give them back.
+constexpr size_t kMaxDescriptorBlocks = 4096;
+StringDesc* descriptor_blocks[kMaxDescriptorBlocks];
+size_t descriptor_block_count = 0;
+
+FieldUnbindHook field_unbind_hook = nullptr;
+
+void* checked_calloc(size_t count, size_t size, int32_t code) {
+  void* p = std::calloc(count, size);
+  if (!p) raise_error(code);
+  return p;
+}
+
+void* checked_realloc(void* old, size_t size, int32_t code) {
+  void* p = std::realloc(old, size);
+  if (!p) raise_error(code);
+  return p;
+}
+
+void descriptor_block_new() {
+  if (descriptor_block_count == kMaxDescriptorBlocks) raise_error(kErrDescriptorBlock);
+  auto* block = static_cast<StringDesc*>(
+      checked_calloc(kDescriptorBlock, sizeof(StringDesc), kErrDescriptorBlock));
+  descriptor_blocks[descriptor_block_count++] = block;
+  DescriptorPool.block = block;
+  DescriptorPool.cursor = 0;
+}
+
+void list_start(SlotList& list, uint32_t first_count, int32_t code) {
+  std::free(list.slots);
+  list.capacity = kListCapacity;
+  list.slots = static_cast<StringDesc**>(checked_calloc(kListCapacity + 1, sizeof(void*), code));
+  list.count = first_count;
+}
+
+void stores_release() {
+  for (size_t i = 0; i < descriptor_block_count; ++i) std::free(descriptor_blocks[i]);
+  descriptor_block_count = 0;
+  std::free(DescriptorPool.free_stack);
+  std::free(StringHeap.start);
+}
+
+void area_register(SlotList& list, AreaList which, StringDesc* d) {
+  if (list.count > list.capacity) area_list_pack(which);
+  list.slots[list.count] = d;
+  d->area_index = int32_t(list.count);
+  ++list.count;
+}
+
+void temp_register(StringDesc* d) {
+  if (TempStringList.count > TempStringList.capacity) temp_list_grow();
+  TempStringList.slots[TempStringList.count] = d;
+  d->temp_index = int32_t(TempStringList.count);
+  ++TempStringList.count;
+  d->temporary = 1;
+}
+
+void put_le16(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+
+// Gives a segment-resident permanent string its ShortDescriptor below top.
+void short_desc_new(StringDesc* d, int32_t code) {
+  ConvSegmentArea& seg = ConvStringSegment;
+  if (seg.top < 4 || seg.top - 4 < seg.used) raise_error(code);
+  seg.top -= 4;
+  d->short_desc = seg.start + seg.top;
+  d->short_desc_offset = uint16_t(seg.top);
+  short_desc_write(d);
+}
+
+StringDesc* conv_string_with_text(const char* text) {
+  const uint32_t length = uint32_t(std::strlen(text));
+  StringDesc* d = string_new_conv(length, false);
+  std::memcpy(d->text, text, length);
+  return d;
+}
+
+}  // namespace
+
+void strings_init() {
+  stores_release();
+  DescriptorPool.free_capacity = kDescriptorBlock;
+  DescriptorPool.free_count = 0;
+  DescriptorPool.free_stack = static_cast<StringDesc**>(
+      checked_calloc(DescriptorPool.free_capacity, sizeof(void*), kErrFreeStack));
+  descriptor_block_new();
+
+  StringHeap.size = kHeapSize;
+  StringHeap.used = 0;
+  StringHeap.start = static_cast<uint8_t*>(checked_calloc(1, kHeapSize, kErrHeapGrow));
+
+  list_start(HeapStringList, 0, kErrHeapList);
+  list_start(ConvStringList, 0, kErrConvList);
+  list_start(TempStringList, 1, kErrTempList);
+
+  arena_start();
+  return_stack_start();
+
+  ConvStringSegment.start = ConvMemory + kConvStringSegmentBase;
+  ConvStringSegment.used = kConvTextBase;
+  ConvStringSegment.top = kConvSegmentSize - 8;
+  std::memset(ConvStringSegment.start + ConvStringSegment.top, 0, 8);
+
+  empty_string = string_new_conv(0, false);
+  space_string = string_new_conv(1, false);
+  space_string->text[0] = ' ';
+  unknown_opcode_string = conv_string_with_text("Unknown Opcode (  )");
+}
+
+StringDesc* desc_alloc() {
+  DescriptorPoolState& pool = DescriptorPool;
+  if (pool.free_count != 0) {
+    StringDesc* d = pool.free_stack[--pool.free_count];
+    *d = StringDesc{};
+    return d;
+  }
+  if (pool.cursor == kDescriptorBlock) descriptor_block_new();
+  return &pool.block[pool.cursor++];
+}
+
+void desc_release(StringDesc* d) {
+  DescriptorPoolState& pool = DescriptorPool;
+  if (pool.free_count == pool.free_capacity) {
+    pool.free_capacity *= 2;
+    pool.free_stack = static_cast<StringDesc**>(checked_realloc(
+        pool.free_stack, size_t(pool.free_capacity) * sizeof(void*), kErrFreeStack));
+  }
+  pool.free_stack[pool.free_count++] = d;
+}
+
+StringDesc* string_new(uint32_t length, bool temporary) {
+  if (length > uint32_t(INT32_MAX)) raise_error(kErrHeapGrow);
+  if (StringHeap.used + length + kHeapSlack > StringHeap.size) heap_compact(length + kHeapSlack);
+  StringDesc* d = desc_alloc();
+  d->length = int32_t(length);
+  d->text = StringHeap.start + StringHeap.used;
+  StringHeap.used += length + kHeapSlack;
+  area_register(HeapStringList, AreaList::heap, d);
+  if (temporary) temp_register(d);
+  return d;
+}
+
+StringDesc* string_new_conv(uint32_t length, bool temporary) {
+  ConvSegmentArea& seg = ConvStringSegment;
+  if (uint64_t(seg.used) + length > seg.top) conv_compact(length);
+  StringDesc* d = desc_alloc();
+  d->length = int32_t(length);
+  d->text = seg.start + seg.used;
+  seg.used += length;
+  d->in_conv_segment = 1;
+  area_register(ConvStringList, AreaList::conv, d);
+  if (temporary) {
+    temp_register(d);
+  } else {
+    short_desc_new(d, kErrConvShortDesc);
+  }
+  return d;
+}
+
+StringDesc* string_literal(const void* text, uint32_t length) {
+  StringDesc* d = desc_alloc();
+  d->text = static_cast<uint8_t*>(const_cast<void*>(text));
+  d->length = int32_t(length);
+  d->constant = 1;
+  temp_register(d);
+  return d;
+}
+
+StringDesc* string_literal_z(const char* text) {
+  return string_literal(text, text ? uint32_t(std::strlen(text)) : 0);
+}
+
+StringDesc* string_fixed(void* memory, uint32_t length, bool temporary) {
+  StringDesc* d = desc_alloc();
+  d->text = static_cast<uint8_t*>(memory);
+  d->length = int32_t(length);
+  d->fixed = 1;
+  if (temporary) {
+    temp_register(d);
+  } else {
+    const uint8_t* p = d->text;
+    const uint8_t* seg = ConvStringSegment.start;
+    if (p > seg && p < seg + kConvSegmentSize) short_desc_new(d, kErrFixedShortDesc);
+  }
+  return d;
+}
+
+StringDesc* string_make_temp(StringDesc* d) {
+  if (!d->temporary) temp_register(d);
+  return d;
+}
+
+void short_desc_write(StringDesc* d) {
+  if (!d->short_desc) return;
+  put_le16(d->short_desc, uint32_t(d->length));
+  put_le16(d->short_desc + 2, uint32_t(d->text - ConvStringSegment.start));
+}
+
+void string_free(StringDesc* d) {
+  if (d->field_link) {
+    if (field_unbind_hook) field_unbind_hook(d);
+    d->field_link = nullptr;
+  }
+  if (d->temp_index != 0) {
+    SlotList& temps = TempStringList;
+    temps.slots[d->temp_index] = released_slot();
+    while (temps.slots[temps.count - 1] == released_slot()) --temps.count;
+  }
+  if (!d->fixed && !d->constant) {
+    if (d->in_conv_segment) {
+      SlotList& list = ConvStringList;
+      list.slots[d->area_index] = released_slot();
+      if (uint32_t(d->area_index) == list.count - 1) --list.count;
+    } else {
+      SlotList& list = HeapStringList;
+      list.slots[d->area_index] = released_slot();
+      while (list.count > 0 && list.slots[list.count - 1] == released_slot()) --list.count;
+      if (list.count > 0) {
+        const StringDesc* last = list.slots[list.count - 1];
+        const size_t end =
+            size_t(last->text - StringHeap.start) + size_t(last->length) + kHeapSlack;
+        StringHeap.used = end < StringHeap.size ? end : StringHeap.size;
+      } else {
+        StringHeap.used = 0;
+      }
+    }
+  }
+  desc_release(d);
+}
+
+uint32_t temp_mark() {
+  return TempStringList.count;
+}
+
+int32_t release_temps(uint32_t mark, int32_t value) {
+  SlotList& temps = TempStringList;
+  while (temps.count > mark) {
+    --temps.count;
+    StringDesc* d = temps.slots[temps.count];
+    if (d != released_slot()) string_free(d);
+  }
+  return value;
+}
+
+void heap_compact(uint32_t request) {
+  SlotList& list = HeapStringList;
+  StringHeapArea& heap = StringHeap;
+  if (list.count > 0) {
+    uint8_t* p = heap.start;
+    heap.used = 0;
+    for (uint32_t i = 0; i < list.count; ++i) {
+      StringDesc* s = list.slots[i];
+      if (s == released_slot()) continue;
+      if (s->text - p > ptrdiff_t(kHeapSlack)) {
+        std::memmove(p, s->text, size_t(s->length));
+        s->text = p;
+      }
+      p = s->text + s->length;
+      heap.used = size_t(p - heap.start);
+    }
+  }
+  if (uint64_t(request) + 2 * uint64_t(heap.used) + kHeapSlack >= heap.size) {
+    const uintptr_t old_start = uintptr_t(heap.start);
+    const size_t size = size_t(request) + 2 * heap.size;
+    auto* start = static_cast<uint8_t*>(checked_realloc(heap.start, size, kErrHeapGrow));
+    heap.start = start;
+    heap.size = size;
+    for (uint32_t i = 0; i < list.count; ++i) {
+      StringDesc* s = list.slots[i];
+      if (s != released_slot()) s->text = start + (uintptr_t(s->text) - old_start);
+    }
+  }
+}
+
+void conv_compact(uint32_t request) {
+  ConvSegmentArea& seg = ConvStringSegment;
+  SlotList& list = ConvStringList;
+  seg.used = kConvTextBase;
+  for (uint32_t i = 0; i < list.count; ++i) {
+    StringDesc* s = list.slots[i];
+    if (s == released_slot()) continue;
+    uint8_t* p = seg.start + seg.used;
+    if (s->text != p) {
+      std::memmove(p, s->text, size_t(s->length));
+      s->text = p;
+      short_desc_write(s);
+    }
+    seg.used += uint32_t(s->length);
+  }
+  if (uint64_t(seg.used) + request > seg.top) raise_error(kErrConvFull);
+}
+
+void area_list_pack(AreaList which) {
+  SlotList& list = which == AreaList::heap ? HeapStringList : ConvStringList;
+  uint32_t live = 0;
+  for (uint32_t i = 0; i < list.count; ++i) {
+    StringDesc* s = list.slots[i];
+    if (s == released_slot()) continue;
+    list.slots[live] = s;
+    s->area_index = int32_t(live);
+    ++live;
+  }
+  list.count = live;
+  if (list.count >= list.capacity / 2) {
+    list.capacity *= 2;
+    list.slots = static_cast<StringDesc**>(
+        checked_realloc(list.slots, (size_t(list.capacity) + 1) * sizeof(void*),
+                        which == AreaList::heap ? kErrHeapList : kErrConvList));
+  }
+}
+
+void temp_list_grow() {
+  SlotList& list = TempStringList;
+  if (list.count >= list.capacity / 2) {
+    list.capacity *= 2;
+    list.slots = static_cast<StringDesc**>(
+        checked_realloc(list.slots, (size_t(list.capacity) + 1) * sizeof(void*), kErrTempList));
+  }
+}
+
+uint32_t conv_segment_top() {
+  return ConvStringSegment.top;
+}
+
+void conv_segment_top_set(uint32_t top) {
+  ConvStringSegment.top = top;
+}
+
+void field_unbind_hook_set(FieldUnbindHook hook) {
+  field_unbind_hook = hook;
+}
