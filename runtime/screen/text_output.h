@@ -1,0 +1,18 @@
+// Printing at the text cursor: control characters, wrapping, deferred wrap and scrolling.
+#pragma once
+#include <cstdint>
+
+struct StringDesc;
+
+// Prints the text's bytes at the cursor of dest_image; line_end != 0 ends with a line break.
+// The string is neither kept nor released.
+void print_string(const StringDesc* text, int32_t line_end);
+// The same for a plain byte range.
+void print_bytes(const uint8_t* text, int32_t length, int32_t line_end);
+// Starts a new line first when the text would not fit on the rest of the current line.
+void print_fit_check(const StringDesc* text);
+void print_fit_check_length(int32_t length);
+// Cursor to column 1 of the next row, scrolling the print window at its bottom.
+void new_line();
+// Draws one character at the cursor; the cursor does not move.
+void put_char(uint32_t code);
