@@ -16,9 +16,12 @@ struct KeyEventEntry {
   uint8_t pending = 0;  // occurrences not yet dispatched
   int32_t key_code = 0;         // extended keys: scan code * 256
   int32_t second_key_code = 0;  // alternative code in the keyboard layer's code space
-  // Owned by the keyboard layer: modifier requirements and user-defined key data.
-  int32_t modifier_flags = 0;
-  int32_t user_scan_code = 0;
+  // Owned by the keyboard layer. Scan-code events: the scan code and the modifiers (bits 0-1
+  // Shift, 2 Ctrl, 3 Alt, 5 Num Lock, 6 Caps Lock, 7 extended key). Soft keys: the text typed
+  // in place of the key, or null.
+  uint8_t scan_code = 0;
+  uint8_t modifiers = 0;
+  struct StringDesc* key_text = nullptr;
 };
 constexpr int kKeyEventEntries = 32;
 extern KeyEventEntry KeyEventTable[kKeyEventEntries];

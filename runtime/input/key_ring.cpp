@@ -73,7 +73,9 @@ void key_hit_put(int32_t value, int32_t keypad) {
   const uint32_t next = (write + 1) % kKeyHitEntries;
   uint32_t read = key_hit_read.load(std::memory_order_acquire);
   // A failed exchange means the reader took an entry meanwhile, which made the room.
-  if (next == read) key_hit_read.compare_exchange_strong(read, next, std::memory_order_acq_rel);
+  if (next == read)
+    key_hit_read.compare_exchange_strong(read, (read + 1) % kKeyHitEntries,
+                                         std::memory_order_acq_rel);
   key_hits[write].store(uint64_t(uint32_t(value)) | (uint64_t(uint32_t(keypad)) << 32),
                         std::memory_order_relaxed);
   key_hit_write.store(next, std::memory_order_release);

@@ -1,0 +1,99 @@
+// Keyboard state read from the X display on a connection of our own.
+#include "platform/key_state.h"
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace {
+
+std::mutex state_mutex;  // the connection and the test state
+std::optional<PlatformKeyState> test_state;
+
+struct KeyboardConnection {
+  Display* display = nullptr;
+  bool tried = false;
+  Atom caps_lock = None;
+  Atom num_lock = None;
+  Atom scroll_lock = None;
+};
+KeyboardConnection connection;
+
+std::atomic<int> scroll_lock_toggle{0};
+std::atomic<bool> scroll_lock_pressed{false};
+std::atomic<bool> scroll_lock_toggle_known{false};
+
+Display* keyboard_display() {
+  if (!connection.tried) {
+    connection.tried = true;
+    Display* d = XOpenDisplay(nullptr);
+    if (d) {
+      int major = XkbMajorVersion, minor = XkbMinorVersion;
+      if (XkbQueryExtension(d, nullptr, nullptr, nullptr, &major, &minor)) {
+        connection.caps_lock = XInternAtom(d, "Caps Lock", False);
+        connection.num_lock = XInternAtom(d, "Num Lock", False);
+        connection.scroll_lock = XInternAtom(d, "Scroll Lock", False);
+      }
+      connection.display = d;
+    }
+  }
+  return connection.display;
+}
+
+bool indicator_on(Display* d, Atom name) {
+  Bool on = False;
+  if (name == None || !XkbGetNamedIndicator(d, name, nullptr, &on, nullptr, nullptr)) return false;
+  return on;
+}
+
+bool key_down(Display* d, const char (&keys)[32], KeySym sym) {
+  const KeyCode code = XKeysymToKeycode(d, sym);
+  return code != 0 && (keys[code / 8] >> (code % 8)) & 1;
+}
+
+}  // namespace
+
+PlatformKeyState platform_key_state() {
+  std::lock_guard lock(state_mutex);
+  if (test_state) return *test_state;
+  PlatformKeyState s;
+  Display* d = keyboard_display();
+  if (d) {
+    s.caps_lock_on = indicator_on(d, connection.caps_lock);
+    s.num_lock_on = indicator_on(d, connection.num_lock);
+    // The first reading takes the indicator as it stands; presses flip it from then on.
+    if (!scroll_lock_toggle_known.exchange(true))
+      scroll_lock_toggle.fetch_xor(indicator_on(d, connection.scroll_lock) ? 1 : 0);
+    char keys[32] = {};
+    XQueryKeymap(d, keys);
+    s.scroll_lock_down = key_down(d, keys, XK_Scroll_Lock);
+    s.left_shift_down = key_down(d, keys, XK_Shift_L);
+    s.right_shift_down = key_down(d, keys, XK_Shift_R);
+    s.left_ctrl_down = key_down(d, keys, XK_Control_L);
+    s.right_ctrl_down = key_down(d, keys, XK_Control_R);
+    s.left_alt_down = key_down(d, keys, XK_Alt_L);
+    s.right_alt_down = key_down(d, keys, XK_Alt_R) || key_down(d, keys, XK_ISO_Level3_Shift);
+  }
+  s.scroll_lock_on = scroll_lock_toggle.load() != 0;
+  return s;
+}
+
+void platform_scroll_lock_key(bool press) {
+  if (!press) {
+    scroll_lock_pressed.store(false);
+    return;
+  }
+  if (!scroll_lock_pressed.exchange(true)) scroll_lock_toggle.fetch_xor(1);
+}
+
+void platform_key_state_set_for_test(const PlatformKeyState* state) {
+  std::lock_guard lock(state_mutex);
+  if (state)
+    test_state = *state;
+  else
+    test_state.reset();
+}
