@@ -273,6 +273,7 @@ uint32_t temp_mark() {
 
 int32_t release_temps(uint32_t mark, int32_t value) {
   SlotList& temps = TempStringList;
+  if (mark == 0) mark = 1;  // slot 0 is the sentinel, never a string
   while (temps.count > mark) {
     --temps.count;
     StringDesc* d = temps.slots[temps.count];
