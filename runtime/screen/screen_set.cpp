@@ -32,6 +32,14 @@ constexpr uint32_t kTextWindowBytes = 65536;
 constexpr uint32_t kMode13Bytes = 64000;
 constexpr int kTextPageCount = 8;
 
+// Points a page at page 0's palette: all pages of a screen share one.
+void palette_share(Image* img, const Image* first) {
+  if (img->mode == 32 || img == first) return;
+  if (img->owns & kOwnsPalette) std::free(img->palette);
+  img->owns &= ~kOwnsPalette;
+  img->palette = first->palette;
+}
+
 struct TextShape {
   int32_t cols, rows, font;
 };
@@ -92,6 +100,7 @@ void text_pages_build(int32_t old_cols, int32_t old_rows) {
     Image* page = image_at(slot);
     font_apply(s.font, page);
     page->owns |= kOwnsScreenPage;
+    palette_share(page, image_at(PageTable[0] ? PageTable[0] : slot));
     PageTable[i] = slot;
   }
   for (uint32_t o = 0; o < kTextWindowBytes; o += 2) {
@@ -208,11 +217,7 @@ int32_t page_ensure(int32_t page) {
   }
   Image* img = image_at(slot);
   first = image_at(PageTable[0]);
-  if (img->mode != 32) {
-    if (img->owns & kOwnsPalette) std::free(img->palette);
-    img->owns &= ~kOwnsPalette;
-    img->palette = first->palette;
-  }
+  palette_share(img, first);
   img->owns |= kOwnsScreenPage;
   font_apply(first->font, img);
   PageTable[page] = slot;
