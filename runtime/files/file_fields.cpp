@@ -1,0 +1,92 @@
+// Field bindings. A bound string is a fixed view of the record buffer, so assignments to it
+// write into the record and record reads show through it.
+#include "files/file_fields.h"
+
+#include <algorithm>
+
+#include "errors/errors.h"
+#include "files/streams.h"
+#include "strings/string_store.h"
+
+namespace {
+
+int32_t field_file_number = 0;
+int64_t field_offset = 0;
+bool field_failed = false;
+
+// The descriptor a string_free released is the next one handed out again (the pool is a
+// stack), so the program's variable keeps its descriptor while its storage changes kind.
+void string_becomes_view(StringDesc* d, uint8_t* memory, int64_t width) {
+  if (d->fixed) {
+    d->text = memory;
+    d->length = int32_t(width);
+    return;
+  }
+  string_free(d);
+  StringDesc* view = string_fixed(memory, uint32_t(width), false);
+  if (view != d) raise_error(51);
+}
+
+void string_becomes_empty(StringDesc* d) {
+  string_free(d);
+  StringDesc* plain = string_new(0, false);
+  if (plain != d) raise_error(51);
+}
+
+// Removes d's binding record; d stays as it is.
+void field_unbind(StringDesc* d) {
+  FieldLink* link = static_cast<FieldLink*>(d->field_link);
+  if (!link) return;
+  const int32_t i = file_stream(link->file_number);
+  if (stream_valid(i)) {
+    StreamRecord& s = stream_at(i);
+    if (s.mode == kModeRandom && s.serial == link->serial) {
+      auto found = std::find(s.bound_strings.begin(), s.bound_strings.end(), d);
+      if (found != s.bound_strings.end()) s.bound_strings.erase(found);
+    }
+  }
+  delete link;
+  d->field_link = nullptr;
+}
+
+}  // namespace
+
+void file_field_begin(int32_t n) {
+  field_file_number = n;
+  field_offset = 0;
+  field_failed = false;
+}
+
+void file_field(StringDesc* target, int64_t width) {
+  if (error_is_pending() || field_failed) return;
+  field_failed = true;
+  if (width < 0) return raise_error(5);
+  if (field_file_number < 0) return raise_error(54);
+  const int32_t i = file_stream(field_file_number);
+  if (!stream_valid(i)) return raise_error(52);
+  StreamRecord& s = stream_at(i);
+  if (s.mode != kModeRandom) return raise_error(54);
+  if (field_offset + width > s.record_length) return raise_error(50);
+  field_unbind_hook_set(field_unbind);
+
+  field_unbind(target);
+  string_becomes_view(target, s.record_buffer + field_offset, width);
+  if (error_is_pending()) return;
+  target->field_link = new FieldLink{field_file_number, s.serial, width, field_offset};
+  s.bound_strings.push_back(target);
+  field_offset += width;
+  field_failed = false;
+}
+
+void field_bindings_release(int32_t stream) {
+  StreamRecord& s = stream_at(stream);
+  std::vector<StringDesc*> bound;
+  bound.swap(s.bound_strings);
+  for (StringDesc* d : bound) {
+    FieldLink* link = static_cast<FieldLink*>(d->field_link);
+    if (!link || link->serial != s.serial) continue;
+    delete link;
+    d->field_link = nullptr;
+    string_becomes_empty(d);
+  }
+}
