@@ -142,12 +142,15 @@ const std::string_view kTimeOutLines[2] = {
     "the whole park has closed for the night. You did not even get a beer.",
 };
 
-const std::string_view kTitleName = "Gullmarsh";
-const std::string_view kSeriesName = "Pellavine II";
+const std::string_view kTitleLine =
+    "                        Gullmarsh                                         ";
+const std::string_view kSeriesLine =
+    "                             Pellavine II                                 ";
 const std::string_view kWrittenByLine =
     "                                 Written by                               ";
-const std::string_view kAuthorName = "Orlandek";
-const std::string_view kNotice = "(C) 1998 Orlandek. Freeware, please share.";
+const std::string_view kAuthorLine = "                                 Orlandek";
+const std::string_view kNoticeLine =
+    "                             (C) 1998 Orlandek. Freeware, please share.";
 
 const std::string_view kCompassLeftBar = "*---------------------------------* ";
 const std::string_view kCompassCentre = " + ";

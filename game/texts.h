@@ -35,17 +35,13 @@ extern const std::string_view kTakePin;
 extern const std::string_view kGoodEndingLines[4];
 extern const std::string_view kTimeOutLines[2];
 
-// The title block of the turn screen.
-extern const std::string_view kTitleName;   // starts at column 25
-extern const std::string_view kSeriesName;  // starts at column 30
+// The title block of the turn screen: 74-column lines, the names at their columns.
+extern const std::string_view kTitleLine;   // the title at column 25
+extern const std::string_view kSeriesLine;  // the series at column 30
 extern const std::string_view kWrittenByLine;
-extern const std::string_view kAuthorName;  // behind 33 spaces
-extern const std::string_view kNotice;      // behind 29 spaces
-constexpr int kTitleColumn = 25;
-constexpr int kSeriesColumn = 30;
+extern const std::string_view kAuthorLine;  // the author behind 33 spaces
+extern const std::string_view kNoticeLine;  // the notice behind 29 spaces
 constexpr int kTitleBlockWidth = 74;
-constexpr int kAuthorIndent = 33;
-constexpr int kNoticeIndent = 29;
 
 // The compass: its middle row is 36 + 1 + 3 + 1 + 39 = 80 characters, one full row.
 extern const std::string_view kCompassLeftBar;

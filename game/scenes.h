@@ -1,0 +1,28 @@
+// The game's routines, shared between its files. Each ends its statements with their numbers.
+#pragma once
+#include <cstdint>
+
+#include "statement.h"
+
+// The turn screen: title block, compass of exits and help hint (statements 44-70).
+void draw_turn_screen();
+// The current location's text (75-90).
+void describe_location();
+// The lines of one location, from its entry statement to its return statement.
+void location_text(int location);
+// The lines of one location without their entry and return statements.
+void location_lines(Routine& r, int location);
+// Prompt, command, and the first matching rows of the command table (92-242).
+void handle_command();
+// The pin and the way out (337-346). Does not return.
+[[noreturn]] void good_ending();
+// The command typed at the prompt, with the countdown running (350-382). Does not return once
+// the time is up.
+StringDesc* read_timed_command();
+// Out of time (385-390). Does not return.
+[[noreturn]] void time_out_ending();
+
+// One key read, repeated until it gives a key, which is consumed.
+void wait_for_key(Routine& r, int32_t stmt);
+// Drops the keys already typed, then waits for a new one.
+void wait_for_fresh_key(Routine& r, int32_t drop_stmt, int32_t wait_stmt);
