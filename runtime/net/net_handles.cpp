@@ -1,6 +1,8 @@
 // The special-handle list and the record lists behind it.
 #include "net/net_handles.h"
 
+#include "net/net_file_hooks.h"
+
 std::vector<SpecialHandleEntry> SpecialHandleList;
 RecordList<ConnectionStream> ConnectionStreamList;
 RecordList<Endpoint> EndpointList;
@@ -10,6 +12,7 @@ void net_init() {
   SpecialHandleList.reserve(16);
   ConnectionStreamList.clear();
   EndpointList.clear();
+  net_file_hooks_install();
 }
 
 int32_t special_handle_take(int32_t kind, void* record) {

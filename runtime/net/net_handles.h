@@ -69,7 +69,8 @@ extern std::vector<SpecialHandleEntry> SpecialHandleList;
 extern RecordList<ConnectionStream> ConnectionStreamList;
 extern RecordList<Endpoint> EndpointList;
 
-// Creates the three lists empty (start-up). Calling it again forgets every entry.
+// Creates the three lists empty and hands the file layer its entry points for negative file
+// numbers (start-up). Calling it again forgets every entry.
 void net_init();
 
 // Takes the first free entry (or a new one) with the kind and record; returns its handle.

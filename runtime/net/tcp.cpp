@@ -2,6 +2,8 @@
 // buffer, and the reads and writes of the file layer.
 #include "net/tcp.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -175,14 +177,15 @@ bool net_is_connection(int32_t handle) {
   return connection_of(handle) != nullptr;
 }
 
-void net_write(int32_t handle, const void* bytes, int32_t length) {
+void net_write(int32_t handle, const void* bytes, int64_t length) {
   if (error_is_pending()) return;
   ConnectionStream* s = connection_checked(handle);
   if (s == nullptr || length <= 0) return;
-  socket_send(*s->endpoint->socket, bytes, length);
+  // One send takes at most a 32-bit count; what it does not take is lost like any short send.
+  socket_send(*s->endpoint->socket, bytes, int32_t(std::min<int64_t>(length, INT32_MAX)));
 }
 
-void net_read_fixed(int32_t handle, void* target, int32_t length) {
+void net_read_fixed(int32_t handle, void* target, int64_t length) {
   if (error_is_pending()) return;
   ConnectionStream* s = connection_checked(handle);
   if (s == nullptr) return;
@@ -195,7 +198,7 @@ void net_read_fixed(int32_t handle, void* target, int32_t length) {
   if (length <= 0) return;
   std::memcpy(target, s->received, size_t(length));
   std::memmove(s->received, s->received + length, size_t(s->length - length));
-  s->length -= length;
+  s->length -= int32_t(length);
 }
 
 StringDesc* net_read_all(int32_t handle) {

@@ -27,10 +27,10 @@ int32_t client_connect(const char* host, int64_t port);
 // True when the handle names an open connection (not a host).
 bool net_is_connection(int32_t handle);
 // One send of all the bytes; a short or failed send is not reported.
-void net_write(int32_t handle, const void* bytes, int32_t length);
+void net_write(int32_t handle, const void* bytes, int64_t length);
 // Fills target when length bytes have arrived; otherwise leaves it and the buffered bytes alone
 // and marks the connection incomplete.
-void net_read_fixed(int32_t handle, void* target, int32_t length);
+void net_read_fixed(int32_t handle, void* target, int64_t length);
 // Every byte that has arrived, as a new temporary string (possibly empty).
 StringDesc* net_read_all(int32_t handle);
 // Bytes that have arrived and are not read yet.
