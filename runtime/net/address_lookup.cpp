@@ -1,39 +1,19 @@
 // The external address lookup: one HTTP request, then a bounded scan of the reply.
 #include "net/address_lookup.h"
 
-#include "core/events.h"
 #include "net/tcp.h"
-#include "platform/clock.h"
-#include "platform/sleep.h"
+#include "numbers/timing.h"
 
 namespace {
 
 std::string service_host = kAddressServiceHost;
 uint16_t service_port = kAddressServicePort;
 
-constexpr uint32_t kLookupLimitMs = 5000;
-constexpr uint32_t kPollMs = 100;
-// Longest sleep between two checkpoints while waiting.
-constexpr uint32_t kCheckpointStepMs = 9;
+constexpr int64_t kLookupLimitMs = 5000;
+constexpr double kPollSeconds = 0.1;
 
 bool is_digit(uint8_t c) {
   return c >= '0' && c <= '9';
-}
-
-// Waits ms milliseconds, running the statement checkpoint between short sleeps.
-void wait_with_checkpoints(uint32_t ms) {
-  const uint32_t start = platform_clock_ms();
-  for (;;) {
-    const uint32_t waited = platform_clock_ms() - start;
-    if (waited >= ms) return;
-    const uint32_t remaining = ms - waited;
-    if (remaining <= kCheckpointStepMs) {
-      platform_sleep(remaining);
-      return;
-    }
-    platform_sleep(kCheckpointStepMs);
-    check_statement(0);
-  }
 }
 
 }  // namespace
@@ -75,9 +55,9 @@ std::string external_address_lookup() {
 
   std::string reply;
   std::string address;
-  const uint32_t start = platform_clock_ms();
-  while (platform_clock_ms() - start < kLookupLimitMs) {
-    wait_with_checkpoints(kPollMs);
+  const int64_t start = clock_ms();
+  while (clock_ms() - start < kLookupLimitMs) {
+    delay_for(kPollSeconds);
     StringDesc* part = net_read_all(handle);
     reply.append(reinterpret_cast<const char*>(part->text), size_t(part->length));
     string_free(part);
