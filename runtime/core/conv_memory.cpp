@@ -5,4 +5,6 @@
 
 alignas(16) uint8_t ConvMemory[kConvMemorySize];
 
-void conv_memory_reset() { std::memset(ConvMemory, 0, sizeof ConvMemory); }
+void conv_memory_reset() {
+  std::memset(ConvMemory, 0, sizeof ConvMemory);
+}

@@ -12,8 +12,8 @@ void event_handler_bind(int32_t id, EventHandler handler);
 struct KeyEventEntry {
   int32_t handler = 0;  // 0: the entry is free
   int64_t handler_data = 0;
-  uint8_t state = 0;    // 1 on, 0 off, other values stopped (occurrences remembered)
-  uint8_t pending = 0;  // occurrences not yet dispatched
+  uint8_t state = 0;            // 1 on, 0 off, other values stopped (occurrences remembered)
+  uint8_t pending = 0;          // occurrences not yet dispatched
   int32_t key_code = 0;         // extended keys: scan code * 256
   int32_t second_key_code = 0;  // alternative code in the keyboard layer's code space
   // Owned by the keyboard layer. Scan-code events: the scan code and the modifiers (bits 0-1
@@ -35,17 +35,17 @@ struct DeviceEventEntry {
 constexpr int kDeviceEventBlock = 256;
 constexpr int kDeviceEventBlocks = 256;
 extern DeviceEventEntry DeviceEventTable[kDeviceEventBlock * kDeviceEventBlocks];
-extern int32_t device_count;          // enumerated input devices; stays 0 here
+extern int32_t device_count;                         // enumerated input devices; stays 0 here
 extern int32_t device_kind[kDeviceEventBlocks + 1];  // by device number, from 1
 
 struct TimerEntry {
   uint8_t in_use = 0;
   int32_t handler = 0;
   int64_t handler_data = 0;
-  uint8_t state = 0;  // 1 on
+  uint8_t state = 0;                // 1 on
   std::atomic<uint8_t> pending{0};  // 0 idle, 1 fired, 2 being dispatched
-  double interval = 0;  // seconds
-  double last = 0;      // clock seconds at the last firing; 0 not yet started
+  double interval = 0;              // seconds
+  double last = 0;                  // clock seconds at the last firing; 0 not yet started
 };
 constexpr int kTimerEntriesMax = 1024;
 extern TimerEntry TimerTable[kTimerEntriesMax];

@@ -20,13 +20,13 @@ extern std::atomic<int32_t> frame_attempts;         // frame steps of the frame 
 extern std::atomic<int32_t> threads_started;        // workers exist: screen changes hold frames
 extern std::atomic<int32_t> retrace_live;           // emulated vertical retrace
 extern std::atomic<int32_t> retrace_latch;
-extern std::atomic<uint32_t> start_clock_ms;        // clock at the second turned during start-up
-extern std::atomic<uint32_t> start_ms_of_day;       // milliseconds since midnight at that instant
+extern std::atomic<uint32_t> start_clock_ms;   // clock at the second turned during start-up
+extern std::atomic<uint32_t> start_ms_of_day;  // milliseconds since midnight at that instant
 extern std::atomic<int32_t> window_created;
 // Frame composition words shared by the screen operations and the frame builder.
-extern std::atomic<int32_t> frame_hold;           // 0 run, 1 hold requested, 2 hold granted
-extern std::atomic<int32_t> auto_display;         // 1 automatic, -1 switching to manual, 0 manual
-extern std::atomic<int32_t> previous_frame_valid; // 0: the next frame is built in full
+extern std::atomic<int32_t> frame_hold;            // 0 run, 1 hold requested, 2 hold granted
+extern std::atomic<int32_t> auto_display;          // 1 automatic, -1 switching to manual, 0 manual
+extern std::atomic<int32_t> previous_frame_valid;  // 0: the next frame is built in full
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
 

@@ -1,0 +1,40 @@
+// end_program: the exit prompt on the last row of the visible page and the wait for a key.
+#include "core/program_end.h"
+
+#include "core/run_state.h"
+#include "files/file_statements.h"
+#include "input/key_ring.h"
+#include "platform/sleep.h"
+#include "screen/cursor_colour.h"
+#include "screen/image.h"
+#include "screen/image_handles.h"
+#include "screen/text_output.h"
+#include "strings/string_store.h"
+
+void end_program() {
+  program_thread_parked.store(1, kRelaxed);
+  file_close_all();
+  // From now on the close button and the break key end the run at once.
+  program_handles_close.store(0, kRelaxed);
+  dest_set(visible_get());
+  const int32_t rows = image_text_rows(dest_image.get());
+  print_window_set(rows, rows, 1);
+  print_string(empty_string, 1);
+  print_string(string_literal_z("Press any key to continue"), 0);
+  const uint32_t mark = temp_mark();
+  // Keys typed before the prompt was shown do not answer it.
+  for (;;) {
+    if (read_key()->length == 0) break;
+    release_temps(mark, 0);
+    platform_sleep(0);
+  }
+  auto_display.store(1, std::memory_order_release);
+  for (;;) {
+    platform_sleep(0);
+    if (shutting_down.load(kRelaxed)) park_program_thread();
+    if (read_key()->length != 0) break;
+    release_temps(mark, 0);
+  }
+  program_ended.store(1, kRelaxed);
+  park_program_thread();
+}

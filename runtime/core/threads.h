@@ -1,0 +1,31 @@
+// The worker threads: program, timer and frame, and the orderly shutdown only the frame thread
+// performs.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+// The program logic's entry routine, run on the program thread.
+using ProgramEntry = void (*)();
+
+// Which of the process's threads the caller is.
+enum class ThreadRole : uint8_t { main, program, timer, frame };
+ThreadRole thread_role();
+
+// Starts the workers in order: program thread, timer thread, threads_started = 1, frame thread.
+void threads_start(ProgramEntry entry);
+
+// One pass of the timer thread over the timer table at the clock time now_s (seconds): marks
+// the timers that are due. False when a hold request abandoned the scan.
+bool timers_scan(double now_s);
+
+// Writes the emulated BIOS tick count (18.2 per second since local midnight) for a clock
+// reading in milliseconds.
+void bios_ticks_update(uint32_t clock_ms_now);
+
+// Ends the run from the frame thread: shutting_down, then wait for the program thread to park
+// and the timer thread to finish, close files, and end the process with status 0.
+[[noreturn]] void shutdown_run();
+
+// Waits as a hold requester: stores 1 into the word when it is 0 and polls until the worker
+// answers 2, for at most limit_ms. True when the hold was granted.
+bool thread_hold_request(std::atomic<int32_t>& hold, uint32_t limit_ms);

@@ -1,0 +1,326 @@
+// Presenting the newest frame: keeping the window the frame's size, full-screen switches, and
+// drawing with OpenGL (pixels as they are, or a textured quad when scaled).
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/run_state.h"
+#include "display/frame_ring.h"
+#include "display/window.h"
+#include "display/window_internal.h"
+
+std::atomic<int32_t> window_width{640}, window_height{400};
+std::atomic<int32_t> previous_window_width{640}, previous_window_height{400};
+std::atomic<int32_t> last_frame_width{640}, last_frame_height{400};
+std::atomic<int32_t> current_frame_width{640}, current_frame_height{400};
+float frame_aspect = 1.6f;
+float window_aspect = 1.6f;
+std::atomic<int32_t> reshape_pending{1};
+std::atomic<int32_t> force_redraw{0};
+std::atomic<int32_t> fit_window_to_frame{1};
+std::atomic<int32_t> resize_mode{0};
+std::atomic<int32_t> resize_event_pending{0};
+std::atomic<int32_t> resize_event_width{0}, resize_event_height{0};
+std::atomic<int32_t> full_screen_request{-1};
+std::atomic<int32_t> full_screen_mode{0};
+std::atomic<int32_t> full_screen_kind{0};
+std::atomic<int32_t> full_screen_smooth{0};
+std::atomic<int32_t> target_width{0}, target_height{0};
+MouseMappingState MouseMapping;
+
+namespace {
+
+int saved_window = 0;
+// Set by a reshape that changed the size. Mesa's software drawable learns a new window size
+// only at a buffer swap, so the first drawing after a resize would land at the old size.
+bool drawable_stale = false;
+
+// The frame's place in the drawing area when full-screen kind 2 keeps its proportions.
+struct Letterbox {
+  bool on = false;
+  bool sides = false;  // bars left and right, else top and bottom
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+void mapping_set(int32_t offset_x, int32_t offset_y, float scale_x, float scale_y, int32_t limit_x,
+                 int32_t limit_y) {
+  MouseMapping.map_offset_x.store(offset_x, kRelaxed);
+  MouseMapping.map_offset_y.store(offset_y, kRelaxed);
+  MouseMapping.map_scale_x.store(scale_x, kRelaxed);
+  MouseMapping.map_scale_y.store(scale_y, kRelaxed);
+  MouseMapping.map_limit_x.store(limit_x, kRelaxed);
+  MouseMapping.map_limit_y.store(limit_y, kRelaxed);
+}
+
+// Window fitting. True when the display ends here because the window is being resized.
+bool fit_window(int32_t fw, int32_t fh) {
+  current_frame_width.store(fw, kRelaxed);
+  current_frame_height.store(fh, kRelaxed);
+  frame_aspect = float(fw) / float(fh);
+  bool frame_changed = false;
+  if (fw != last_frame_width.load(kRelaxed) || fh != last_frame_height.load(kRelaxed)) {
+    last_frame_width.store(fw, kRelaxed);
+    last_frame_height.store(fh, kRelaxed);
+    frame_changed = true;
+  }
+  const int32_t ww = window_width.load(kRelaxed), wh = window_height.load(kRelaxed);
+  const float ratio = float(ww) / float(wh);
+  if (resize_mode.load(kRelaxed) != 0 && ratio != window_aspect && ratio != frame_aspect) {
+    // Give the window the frame's proportions, following the dimension the user changed. The
+    // new side is computed from the exact frame ratio, so 800 wide over a 640 x 400 frame gives
+    // 500 high and not the 499 a rounded float ratio would truncate to.
+    const int32_t dw = ww - previous_window_width.load(kRelaxed);
+    const int32_t dh = wh - previous_window_height.load(kRelaxed);
+    int32_t nw = ww, nh = wh;
+    if (dh == 0 || (dw != 0 && std::abs(dh) < std::abs(dw))) {
+      nh = int32_t(int64_t(ww) * fh / fw);
+    } else {
+      nw = int32_t(int64_t(wh) * fw / fh);
+    }
+    if (nw < 1) nw = 1;
+    if (nh < 1) nh = 1;
+    window_aspect = float(nw) / float(nh);
+    reshape_pending.store(1, kRelaxed);
+    glutReshapeWindow(nw, nh);
+    glutPostRedisplay();
+    return false;
+  }
+  if ((fw != ww || fh != wh) && (fit_window_to_frame.load(kRelaxed) == 1 || frame_changed)) {
+    if (resize_mode.load(kRelaxed) == 0) {
+      window_size_fixed(fw, fh);
+    } else {
+      window_size_free();
+    }
+    glutReshapeWindow(fw, fh);
+    glutPostRedisplay();
+    reshape_pending.store(1, kRelaxed);
+    return true;
+  }
+  return false;
+}
+
+bool game_mode_enter(int32_t request, int32_t width, int32_t height) {
+  char mode[48];
+  std::snprintf(mode, sizeof mode, "%dx%d:32", width, height);
+  glutGameModeString(mode);
+  if (!glutGameModeGet(GLUT_GAME_MODE_POSSIBLE)) return false;
+  if (full_screen_mode.load(kRelaxed) == 0) saved_window = glutGetWindow();
+  glutEnterGameMode();
+  target_width.store(width, kRelaxed);
+  target_height.store(height, kRelaxed);
+  window_callbacks_register();
+  window_owner_publish();
+  full_screen_mode.store(request, kRelaxed);
+  full_screen_request.store(-1, kRelaxed);
+  return true;
+}
+
+// Full-screen switches. True when the display ends here.
+bool full_screen_switch(int32_t fw, int32_t fh) {
+  const int32_t request = full_screen_request.load(kRelaxed);
+  if (request == 0) {
+    glutLeaveGameMode();
+    if (saved_window) glutSetWindow(saved_window);
+    window_callbacks_register();
+    window_owner_publish();
+    full_screen_mode.store(0, kRelaxed);
+    full_screen_request.store(-1, kRelaxed);
+    return true;
+  }
+  if (game_mode_enter(request, fw, fh)) return true;
+  if (game_mode_enter(request, glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT))) {
+    full_screen_kind.store(request, kRelaxed);
+    return true;
+  }
+  full_screen_mode.store(0, kRelaxed);
+  full_screen_request.store(-1, kRelaxed);
+  return false;
+}
+
+void disable_states() {
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_COLOR_MATERIAL);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_LIGHTING);
+}
+
+Letterbox letterbox_compute(int32_t fw, int32_t fh) {
+  Letterbox box;
+  const int32_t tw = target_width.load(kRelaxed), th = target_height.load(kRelaxed);
+  const float a = float(tw) / float(th), f = float(fw) / float(fh);
+  mapping_set(0, 0, float(fw) / float(tw), float(fh) / float(th), tw - 1, th - 1);
+  if (a == f) return box;
+  box = {true, a > f, 0, 0, tw, th};
+  if (box.sides) {
+    const int32_t w = int32_t(float(th) * f);
+    box.x0 = tw / 2 - w / 2;
+    box.x1 = box.x0 + w;
+    MouseMapping.map_offset_x.store(-box.x0, kRelaxed);
+    MouseMapping.map_scale_x.store(float(fw) / float(w), kRelaxed);
+    MouseMapping.map_limit_x.store(w - 1, kRelaxed);
+  } else {
+    const int32_t h = int32_t(float(tw) / f);
+    box.y0 = th / 2 - h / 2;
+    box.y1 = box.y0 + h;
+    MouseMapping.map_offset_y.store(-box.y0, kRelaxed);
+    MouseMapping.map_scale_y.store(float(fh) / float(h), kRelaxed);
+    MouseMapping.map_limit_y.store(h - 1, kRelaxed);
+  }
+  return box;
+}
+
+void draw_unscaled(int32_t fw, int32_t fh, const uint32_t* pixels) {
+  const int32_t ww = window_width.load(kRelaxed), wh = window_height.load(kRelaxed);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glViewport(0, 0, ww, wh);
+  glMatrixMode(GL_PROJECTION);
+  glOrtho(0, ww, wh, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glRasterPos2f(0, 0);
+  glPixelZoom(1, -1);
+  mapping_set(0, 0, 1.0f, 1.0f, fw - 1, fh - 1);
+  glDrawPixels(fw, fh, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+}
+
+void scaled_projection() {
+  const int32_t tw = target_width.load(kRelaxed), th = target_height.load(kRelaxed);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluOrtho2D(0, tw, 0, th);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glScalef(1, -1, 1);
+  glTranslatef(0, float(-th), 0);
+  if (full_screen_mode.load(kRelaxed) == 0) {
+    glViewport(0, 0, window_width.load(kRelaxed), window_height.load(kRelaxed));
+  }
+}
+
+void quad(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool textured) {
+  glBegin(GL_QUADS);
+  if (textured) glTexCoord2f(0, 0);
+  glVertex2i(x0, y0);
+  if (textured) glTexCoord2f(1, 0);
+  glVertex2i(x1, y0);
+  if (textured) glTexCoord2f(1, 1);
+  glVertex2i(x1, y1);
+  if (textured) glTexCoord2f(0, 1);
+  glVertex2i(x0, y1);
+  glEnd();
+}
+
+void draw_scaled(int32_t fw, int32_t fh, const uint32_t* pixels, const Letterbox& box) {
+  glBindTexture(GL_TEXTURE_2D, 0xFFFFFFFFu);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, fw, fh, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+  scaled_projection();
+  glEnable(GL_TEXTURE_2D);
+  const bool windowed = full_screen_mode.load(kRelaxed) == 0;
+  const bool smooth =
+      windowed ? resize_mode.load(kRelaxed) == 2 : full_screen_smooth.load(kRelaxed) == 1;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  const int32_t tw = target_width.load(kRelaxed), th = target_height.load(kRelaxed);
+  if (box.on) {
+    quad(box.x0, box.y0, box.x1, box.y1, true);
+  } else {
+    mapping_set(0, 0, float(fw) / float(tw), float(fh) / float(th), tw - 1, th - 1);
+    quad(0, 0, tw, th, true);
+  }
+}
+
+void draw_bars(const Letterbox& box) {
+  const int32_t tw = target_width.load(kRelaxed), th = target_height.load(kRelaxed);
+  scaled_projection();
+  glColor3f(0, 0, 0);
+  if (box.sides) {
+    quad(0, box.y0, box.x0, box.y1, false);
+    quad(box.x1, box.y0, tw, box.y1, false);
+  } else {
+    quad(box.x0, 0, box.x1, box.y0, false);
+    quad(box.x0, box.y1, box.x1, th, false);
+  }
+  glColor3f(1, 1, 1);
+}
+
+void draw_slot(FrameSlot& slot) {
+  const int32_t fw = slot.width.load(kRelaxed), fh = slot.height.load(kRelaxed);
+  const uint32_t* pixels = slot.pixels.load(kRelaxed);
+  slot.shown.store(1, kRelaxed);
+  const bool windowed = full_screen_mode.load(kRelaxed) == 0;
+  const bool scaled = full_screen_kind.load(kRelaxed) != 0 || resize_mode.load(kRelaxed) != 0;
+  if (scaled && windowed) {
+    target_width.store(window_width.load(kRelaxed), kRelaxed);
+    target_height.store(window_height.load(kRelaxed), kRelaxed);
+  }
+  if (drawable_stale && !(paused.load(kRelaxed) & 1)) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glutSwapBuffers();
+    drawable_stale = false;
+  }
+  Letterbox box;
+  for (int pass = 1; pass <= 4; ++pass) {
+    disable_states();
+    if (full_screen_kind.load(kRelaxed) == 2) box = letterbox_compute(fw, fh);
+    if (pass == 1) {
+      glClear(GL_COLOR_BUFFER_BIT);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      if (scaled) {
+        draw_scaled(fw, fh, pixels, box);
+      } else {
+        draw_unscaled(fw, fh, pixels);
+      }
+    } else if (pass == 4 && box.on) {
+      draw_bars(box);
+    }
+  }
+}
+
+}  // namespace
+
+void present_frame() {
+  if (oldest_slot.load(kRelaxed) == 0) return;
+  frame_ring_supersede_older();
+  const int32_t s = newest_slot.load(std::memory_order_acquire);
+  FrameSlot& slot = FrameRing[s];
+  const bool request = full_screen_request.load(kRelaxed) != -1;
+  if (slot.shown.load(kRelaxed) && !request && force_redraw.load(kRelaxed) == 0) return;
+  force_redraw.store(0, kRelaxed);
+  const int32_t fw = slot.width.load(kRelaxed), fh = slot.height.load(kRelaxed);
+  if (full_screen_mode.load(kRelaxed) == 0 && !request && fit_window(fw, fh)) return;
+  if (reshape_pending.load(kRelaxed) == 0 && full_screen_request.load(kRelaxed) != -1 &&
+      full_screen_switch(fw, fh)) {
+    return;
+  }
+  draw_slot(slot);
+  frame_ring_supersede_older();
+  if (!(paused.load(kRelaxed) & 1)) glutSwapBuffers();
+}
+
+void redisplay_tick(int) {
+  glutPostRedisplay();
+  glutTimerFunc(8, redisplay_tick, 0);
+}
+
+void on_reshape(int width, int height) {
+  resize_event_width.store(width, kRelaxed);
+  resize_event_height.store(height, kRelaxed);
+  resize_event_pending.store(-1, kRelaxed);
+  if (width != window_width.load(kRelaxed) || height != window_height.load(kRelaxed)) {
+    drawable_stale = true;
+  }
+  previous_window_width.store(window_width.load(kRelaxed), kRelaxed);
+  previous_window_height.store(window_height.load(kRelaxed), kRelaxed);
+  window_width.store(width, kRelaxed);
+  window_height.store(height, kRelaxed);
+  reshape_pending.store(0, kRelaxed);
+  force_redraw.store(1, kRelaxed);
+}

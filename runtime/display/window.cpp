@@ -1,0 +1,188 @@
+// The window thread: creating the window, its callbacks and event loop, the program's window
+// operations, and parking the thread before the process ends.
+#include "display/window.h"
+
+#include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+
+#include <cstring>
+
+#include "core/run_state.h"
+#include "core/threads.h"
+#include "display/frame_build.h"
+#include "display/window_internal.h"
+#include "errors/errors.h"
+#include "input/mouse.h"
+#include "input/window_keys.h"
+#include "platform/exit.h"
+#include "platform/message_box_x11.h"
+#include "platform/sleep.h"
+#include "strings/string_store.h"
+
+namespace {
+
+// Where the main thread stands with the toolkit: 0 not yet in it, 1 inside it (window thread),
+// 2 parked for good (or kept out of it) so that the process can end.
+std::atomic<int32_t> window_phase{0};
+std::atomic<int32_t> window_park_request{0};
+thread_local bool on_window_thread = false;
+
+// A title set by the program and not yet handed to the toolkit; whoever takes the pointer
+// owns it.
+std::atomic<char*> title_pending{nullptr};
+char* title_current = nullptr;  // window thread
+int32_t hints_resize_mode = 0;  // resize mode the size hints were last set for
+
+void char_down(unsigned char c, int, int) {
+  on_char_key(c, true, glutGetModifiers());
+}
+void char_up(unsigned char c, int, int) {
+  on_char_key(c, false, glutGetModifiers());
+}
+void special_down(int key, int, int) {
+  on_special_key(key, true);
+}
+void special_up(int key, int, int) {
+  on_special_key(key, false);
+}
+
+[[noreturn]] void park_window_thread() {
+  window_phase.store(2, std::memory_order_release);
+  for (;;) platform_sleep(16);
+}
+
+// Exit hook: the process may end only while the window thread is out of the toolkit.
+void window_park_for_exit() {
+  if (on_window_thread) return;
+  window_park_request.store(1, kRelaxed);
+  int32_t expected = 0;
+  if (window_phase.compare_exchange_strong(expected, 2)) return;
+  // Bounded, so that a window thread stuck inside the window system cannot keep the process
+  // from ending.
+  for (int i = 0; i < 2000 && window_phase.load(std::memory_order_acquire) != 2; ++i) {
+    platform_sleep(1);
+  }
+}
+
+// Message boxes of the running process. The fatal box is system-modal: the frame and timer
+// threads are held and the window thread parked before it shows, so nothing else of the
+// program goes on while it is open; the process ends when it closes.
+MessageAnswer window_message_box(const MessageBoxRequest& request) {
+  if (request.system_modal && request.critical) {
+    constexpr uint32_t kHoldLimitMs = 250;
+    if (thread_role() != ThreadRole::frame) thread_hold_request(frame_thread_hold, kHoldLimitMs);
+    if (thread_role() != ThreadRole::timer) thread_hold_request(timer_thread_hold, kHoldLimitMs);
+    window_park_for_exit();
+  }
+  return message_box_x11_show(request);
+}
+
+void title_apply() {
+  char* title = title_pending.exchange(nullptr, std::memory_order_acquire);
+  if (!title) return;
+  glutSetWindowTitle(title);
+  delete[] title_current;
+  title_current = title;
+}
+
+void size_hints_follow_resize_mode() {
+  const int32_t mode = resize_mode.load(kRelaxed);
+  if (mode == hints_resize_mode || full_screen_mode.load(kRelaxed) != 0) return;
+  hints_resize_mode = mode;
+  if (mode == 0) {
+    window_size_fixed(window_width.load(kRelaxed), window_height.load(kRelaxed));
+  } else {
+    window_size_free();
+  }
+}
+
+[[noreturn]] void event_loop() {
+  const int fd = ConnectionNumber(glXGetCurrentDisplay());
+  for (;;) {
+    if (window_park_request.load(kRelaxed)) park_window_thread();
+    title_apply();
+    size_hints_follow_resize_mode();
+    glutMainLoopEvent();
+    if (window_park_request.load(kRelaxed)) park_window_thread();
+    pollfd wait{fd, POLLIN, 0};
+    poll(&wait, 1, 1);
+  }
+}
+
+}  // namespace
+
+void window_callbacks_register() {
+  glutDisplayFunc(present_frame);
+  glutTimerFunc(8, redisplay_tick, 0);
+  glutKeyboardFunc(char_down);
+  glutKeyboardUpFunc(char_up);
+  glutSpecialFunc(special_down);
+  glutSpecialUpFunc(special_up);
+  glutMouseFunc(on_mouse_button);
+  glutMotionFunc(on_mouse_motion);
+  glutPassiveMotionFunc(on_mouse_motion);
+  glutReshapeFunc(on_reshape);
+  glutMouseWheelFunc(on_mouse_wheel);
+}
+
+void window_owner_publish() {
+  message_box_x11_set_owner(glXGetCurrentDrawable());
+}
+
+void window_system_prepare() {
+  XInitThreads();
+  platform_exit_hook_add(window_park_for_exit);
+  message_box_set_backend(window_message_box);
+}
+
+void window_run(int* argc, char** argv) {
+  on_window_thread = true;
+  int32_t expected = 0;
+  if (!window_phase.compare_exchange_strong(expected, 1)) park_window_thread();
+  glutInit(argc, argv);
+  glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
+  glutInitWindowSize(1024, 552);
+  glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+  char* title = title_pending.exchange(nullptr, std::memory_order_acquire);
+  glutCreateWindow(title ? title : "Untitled");
+  title_current = title;
+  window_created.store(1, kRelaxed);
+  window_hooks_install();
+  window_owner_publish();
+  glutIgnoreKeyRepeat(0);
+  window_callbacks_register();
+  event_loop();
+}
+
+void window_title_set(StringDesc* title) {
+  if (error_is_pending()) return;
+  char* text = new char[size_t(title->length) + 1];
+  if (title->length > 0) std::memcpy(text, title->text, size_t(title->length));
+  text[title->length] = 0;
+  delete[] title_pending.exchange(text, std::memory_order_acq_rel);
+}
+
+void resize_mode_set(int32_t switch_value, int32_t mode) {
+  if (switch_value == 1) fit_window_to_frame.store(0, kRelaxed);
+  if (switch_value == 2) fit_window_to_frame.store(1, kRelaxed);
+  resize_mode.store(mode, kRelaxed);
+}
+
+int32_t resize_event_take() {
+  if (fit_window_to_frame.load(kRelaxed) == 1) return 0;
+  int32_t expected = -1;
+  return resize_event_pending.compare_exchange_strong(expected, 0, kRelaxed) ? -1 : 0;
+}
+
+void full_screen_set(int32_t type, int32_t flags) {
+  full_screen_smooth.store(flags & 1, kRelaxed);
+  while (full_screen_request.load(kRelaxed) != -1) platform_sleep(1);
+  frame_refresh();
+  full_screen_request.store(type == 1 ? 0 : type == 3 ? 2 : 1, kRelaxed);
+}
+
+int32_t full_screen_get() {
+  return full_screen_mode.load(kRelaxed);
+}

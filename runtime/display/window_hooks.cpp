@@ -1,0 +1,155 @@
+// What the toolkit does not give us on X11, taken from its own connection: close requests that
+// leave the window open, the Pause, Break and Shift+Tab keys, relative mouse movement, and size
+// hints that offer no resizing.
+#include <atomic>
+#include <cstdint>
+
+#include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+// Declares XESetWireToEvent; it must come after the standard headers.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
+#include "core/run_state.h"
+#include "display/window_internal.h"
+#include "input/mouse.h"
+#include "input/window_keys.h"
+#include "platform/key_state.h"
+
+namespace {
+
+// The key layer's codes of Pause and Break (its key_codes.h cannot be included beside Xlib,
+// which has a KeyCode of its own).
+constexpr int32_t kPauseCode = 100019;
+constexpr int32_t kBreakCode = 100318;
+
+using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
+
+// Computed once before the hooks go in: the hooks themselves make no Xlib call.
+WireToEvent previous_client_message = nullptr;
+WireToEvent previous_key_press = nullptr;
+WireToEvent previous_key_release = nullptr;
+WireToEvent previous_motion = nullptr;
+Atom wm_protocols = 0;
+Atom wm_delete_window = 0;
+unsigned int pause_keycode = 0;
+unsigned int break_keycode = 0;
+unsigned int tab_keycode = 0;
+unsigned int scroll_lock_keycode = 0;
+
+// Window thread only (the hooks run while the toolkit reads its connection).
+int32_t pause_key_down = 0;  // code sent for the Pause key's press, until its release
+bool shift_tab_down = false;
+bool pointer_known = false;
+int pointer_x = 0, pointer_y = 0;
+
+Bool close_hook(Display* dpy, XEvent* re, xEvent* event) {
+  Bool keep = previous_client_message(dpy, re, event);
+  if (keep && re->xclient.message_type == wm_protocols && re->xclient.format == 32 &&
+      Atom(re->xclient.data.l[0]) == wm_delete_window) {
+    close_request.fetch_or(1, kRelaxed);
+    return False;
+  }
+  return keep;
+}
+
+int modifiers_of(unsigned int state) {
+  return ((state & ShiftMask) ? kModifierShift : 0) | ((state & ControlMask) ? kModifierCtrl : 0) |
+         ((state & Mod1Mask) ? kModifierAlt : 0);
+}
+
+void key_seen(const XKeyEvent& key, bool press) {
+  if (key.keycode == scroll_lock_keycode) {
+    // The usual keyboard map keeps no Scroll Lock indicator; the system key state counts
+    // the presses instead.
+    platform_scroll_lock_key(press);
+  } else if (key.keycode == pause_keycode || key.keycode == break_keycode) {
+    if (press) {
+      const bool is_break = key.keycode != pause_keycode || (key.state & ControlMask);
+      pause_key_down = is_break ? kBreakCode : kPauseCode;
+      on_window_key(pause_key_down, 1);
+    } else if (pause_key_down) {
+      on_window_key(pause_key_down, 0);
+      pause_key_down = 0;
+    }
+  } else if (key.keycode == tab_keycode && (press ? (key.state & ShiftMask) : shift_tab_down)) {
+    // The toolkit reports nothing for Shift+Tab (its key symbol is ISO_Left_Tab).
+    shift_tab_down = press;
+    on_char_key(9, press, modifiers_of(key.state) | kModifierShift);
+  }
+}
+
+Bool key_press_hook(Display* dpy, XEvent* re, xEvent* event) {
+  Bool keep = previous_key_press(dpy, re, event);
+  if (keep) key_seen(re->xkey, true);
+  return keep;
+}
+
+Bool key_release_hook(Display* dpy, XEvent* re, xEvent* event) {
+  Bool keep = previous_key_release(dpy, re, event);
+  if (keep) key_seen(re->xkey, false);
+  return keep;
+}
+
+// Relative movement between two pointer reports.
+Bool motion_hook(Display* dpy, XEvent* re, xEvent* event) {
+  Bool keep = previous_motion(dpy, re, event);
+  if (keep) {
+    const int x = re->xmotion.x_root, y = re->xmotion.y_root;
+    if (pointer_known && (x != pointer_x || y != pointer_y)) {
+      on_raw_mouse_motion(x - pointer_x, y - pointer_y);
+    }
+    pointer_known = true;
+    pointer_x = x;
+    pointer_y = y;
+  }
+  return keep;
+}
+
+void set_hints(int32_t width, int32_t height, bool fixed) {
+  Display* dpy = glXGetCurrentDisplay();
+  const Window window = glXGetCurrentDrawable();
+  if (!dpy || !window) return;
+  XSizeHints* hints = XAllocSizeHints();
+  if (!hints) return;
+  hints->flags = PMinSize | PMaxSize;
+  hints->min_width = fixed ? width : 1;
+  hints->min_height = fixed ? height : 1;
+  hints->max_width = fixed ? width : 32767;
+  hints->max_height = fixed ? height : 32767;
+  XSetWMNormalHints(dpy, window, hints);
+  XFree(hints);
+}
+
+}  // namespace
+
+void window_hooks_install() {
+  Display* dpy = glXGetCurrentDisplay();
+  wm_protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  wm_delete_window = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+  pause_keycode = XKeysymToKeycode(dpy, XK_Pause);
+  break_keycode = XKeysymToKeycode(dpy, XK_Break);
+  if (break_keycode == 0) break_keycode = pause_keycode;
+  tab_keycode = XKeysymToKeycode(dpy, XK_Tab);
+  scroll_lock_keycode = XKeysymToKeycode(dpy, XK_Scroll_Lock);
+  // Auto-repeat then arrives as presses alone, with one release at the end.
+  Bool detectable;
+  XkbSetDetectableAutoRepeat(dpy, True, &detectable);
+  previous_client_message = XESetWireToEvent(dpy, ClientMessage, close_hook);
+  previous_key_press = XESetWireToEvent(dpy, KeyPress, key_press_hook);
+  previous_key_release = XESetWireToEvent(dpy, KeyRelease, key_release_hook);
+  previous_motion = XESetWireToEvent(dpy, MotionNotify, motion_hook);
+}
+
+void window_size_fixed(int32_t width, int32_t height) {
+  set_hints(width, height, true);
+}
+
+void window_size_free() {
+  set_hints(0, 0, false);
+}
