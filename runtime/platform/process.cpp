@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +69,11 @@ std::string platform_executable_path() {
   return std::string(buffer, size_t(n));
 }
 
+bool platform_is_executable(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
 std::string platform_path_search(const std::string& name) {
   const char* path = getenv("PATH");
   if (!path || name.empty()) return "";
@@ -78,7 +84,7 @@ std::string platform_path_search(const std::string& name) {
     if (end == std::string::npos) end = list.size();
     std::string dir = list.substr(start, end - start);
     std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (platform_is_executable(candidate)) return candidate;
     start = end + 1;
   }
   return "";

@@ -18,5 +18,8 @@ int32_t platform_program_start(const std::string& path, const std::vector<std::s
 // Full path of the running executable, or empty when the system cannot tell.
 std::string platform_executable_path();
 
+// True for a file the caller may execute.
+bool platform_is_executable(const std::string& path);
+
 // Full path of an executable file of that name found on PATH, or empty.
 std::string platform_path_search(const std::string& name);
