@@ -2,7 +2,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <thread>
 #include <string>
 
 #include "core/conv_memory.h"
@@ -43,6 +47,35 @@ class ScreenTest : public ::testing::Test {
     return img->pixels[(size_t(row - 1) * img->width + (col - 1)) * 2 + 1];
   }
 };
+
+// Runs change() while a stand-in frame builder runs beside it, as with the worker threads
+// started: the builder grants the first hold asked for and waits for its release. The mode of
+// the visible page when the hold was granted, or -1 when no hold was asked for.
+inline int32_t run_beside_frame_builder(const std::function<void()>& change, bool* released) {
+  threads_started = 1;
+  std::atomic<int32_t> mode_at_grant{-1};
+  std::atomic<bool> done{false};
+  std::atomic<bool> let_go{false};
+  std::thread builder([&] {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (frame_hold.load() != 1 && !done.load() && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::yield();
+    }
+    if (frame_hold.load() != 1) return;
+    mode_at_grant = visible_image->mode;
+    frame_hold = 2;
+    while (frame_hold.load() != 0 && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::yield();
+    }
+    let_go = frame_hold.load() == 0;
+  });
+  change();
+  done = true;
+  builder.join();
+  threads_started = 0;
+  *released = let_go;
+  return mode_at_grant;
+}
 
 // A descriptor over a literal: the text operations read only text and length.
 inline StringDesc text_of(const char* s) {

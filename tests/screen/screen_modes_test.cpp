@@ -1,7 +1,4 @@
 // Screen modes, pages and page copies: the start-up text screen, mode 12, slot reuse and shapes.
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "screen/fonts.h"
 #include "screen/image_handles.h"
@@ -336,28 +333,15 @@ TEST_F(ScreenTest, ModeChangeHoldsTheFrameBuilderOnlyOnceWorkersRun) {
   EXPECT_EQ(previous_frame_valid, 0);
 
   // With workers, a stand-in frame builder grants the hold and sees the old screen meanwhile.
-  threads_started = 1;
-  std::atomic<int32_t> mode_at_grant{-1};
-  std::atomic<bool> released{false};
-  std::thread builder([&] {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (frame_hold.load() != 1 && std::chrono::steady_clock::now() < limit) {
-      std::this_thread::yield();
-    }
-    if (frame_hold.load() != 1) return;
-    mode_at_grant = visible_image->mode;
-    frame_hold = 2;
-    while (frame_hold.load() != 0 && std::chrono::steady_clock::now() < limit) {
-      std::this_thread::yield();
-    }
-    released = frame_hold.load() == 0;
-  });
-  set_mode(13);
-  builder.join();
-  threads_started = 0;
-  EXPECT_EQ(mode_at_grant, 12);
+  bool released = false;
+  EXPECT_EQ(run_beside_frame_builder([] { set_mode(13); }, &released), 12);
   EXPECT_TRUE(released);
   EXPECT_EQ(dest()->mode, 13);
+  // A page switch alone does not hold the builder.
+  EXPECT_EQ(
+      run_beside_frame_builder([] { screen_set(0, 0, 1, 0, 0, kScreenActiveGiven); }, &released),
+      -1);
+  EXPECT_EQ(visible_image.slot_get(), page_slot(1));
 }
 
 }  // namespace
