@@ -1,6 +1,7 @@
 // The keyboard tests' fixture.
 #include "input/keyboard_fixture.h"
 
+#include "core/conv_memory.h"
 #include "core/events.h"
 #include "core/run_state.h"
 #include "core/startup.h"
@@ -38,4 +39,19 @@ std::string read_key_bytes() {
   std::string bytes(reinterpret_cast<const char*>(key->text), size_t(key->length));
   release_temps(mark, 0);
   return bytes;
+}
+
+RingEntries drain_ring() {
+  RingEntries entries;
+  for (uint16_t head; (head = key_ring_head()) != key_ring_tail();) {
+    entries.emplace_back(ConvMemory[0x400 + head], ConvMemory[0x401 + head]);
+    conv_word(kBiosKeyRingHead).store(head == 60 ? 30 : head + 2);
+  }
+  return entries;
+}
+
+std::vector<int32_t> drain_key_hits() {
+  std::vector<int32_t> hits;
+  for (int32_t v; (v = next_key_hit()) != 0;) hits.push_back(v);
+  return hits;
 }

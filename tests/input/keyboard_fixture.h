@@ -2,7 +2,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Resets the runtime's stores and the keyboard with no lock or modifier key on, and clears
 // the run-state words the keyboard sets.
@@ -14,3 +17,10 @@ class InputTest : public ::testing::Test {
 
 // read_key's result as bytes; releases the temporary.
 std::string read_key_bytes();
+
+// Takes every waiting key out of the ring as (character, scan) pairs.
+using RingEntries = std::vector<std::pair<int, int>>;
+RingEntries drain_ring();
+
+// Takes every waiting key-hit value.
+std::vector<int32_t> drain_key_hits();
