@@ -1,5 +1,7 @@
 // Images by handle: creation with and without a mode, freeing, destination and source, width,
 // fonts, palette entries and the text screen's size.
+#include <vector>
+
 #include "screen/cursor_colour.h"
 #include "screen/fonts.h"
 #include "screen/image_handles.h"
@@ -65,6 +67,24 @@ TEST_F(ScreenTest, NewImageWithoutAModeInheritsFromTheDestination) {
 
   font_set(8, 0, 0);
   EXPECT_EQ(image_at(-image_new(64, 64, 0, 0))->print_bottom, 7);
+}
+
+TEST_F(ScreenTest, TableGrowsPastItsFirstBlockWithoutMovingRecords) {
+  set_mode(12);
+  Image* page0 = dest();
+  std::vector<int32_t> handles;
+  for (int i = 0; i < 4200; ++i) handles.push_back(image_new(1, 1, 13, 1));
+  ASSERT_EQ(take_error(), 0u);
+  EXPECT_EQ(handles.back(), -int32_t(image_slot_count() - 1));
+  EXPECT_GT(image_slot_count(), kImageTableStep);
+  EXPECT_EQ(dest(), page0);
+  EXPECT_EQ(image_at(page_slot(0)), page0);
+  dest_set(handles.back());
+  print("x");
+  EXPECT_EQ(dest()->width, 1);
+  for (int32_t h : handles) image_free(h, 1);
+  EXPECT_EQ(take_error(), 0u);
+  EXPECT_EQ(image_new(2, 2, 13, 1), handles.back());
 }
 
 TEST_F(ScreenTest, FreeingImages) {
