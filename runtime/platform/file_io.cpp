@@ -19,7 +19,8 @@ constexpr int64_t kMarkBase = int64_t(1) << 62;
 constexpr int64_t kMarkSpan = int64_t(1) << 20;
 enum Mark { kMarkReads = 0, kMarkWrites = 1, kMarkDeniesRead = 2, kMarkDeniesWrite = 3 };
 
-// Program locks stay below the marks; "the whole file" is everything below them.
+// Program locks stay below the marks; "the whole file" is everything below them. A range locked
+// by another handle refuses every transfer, whatever kind of lock that handle could take.
 constexpr int64_t kWholeFile = kMarkBase;
 
 struct Range {
@@ -192,7 +193,7 @@ void platform_file_close(int fd) {
 
 int64_t platform_file_read(int fd, int64_t offset, void* buffer, int64_t count, FileFault* fault) {
   *fault = FileFault::none;
-  if (count > 0 && other_holds(fd, offset, count, F_RDLCK)) {
+  if (count > 0 && other_holds(fd, offset, count, F_WRLCK)) {
     *fault = FileFault::lock_violation;
     return -1;
   }
@@ -251,6 +252,8 @@ FileFault platform_file_lock(int fd, int64_t first, int64_t length) {
   for (const Range& r : held) {
     if (overlaps(r, first, length)) return FileFault::lock_violation;
   }
+  // Every program lock is exclusive: a read-only handle's shared lock must keep others out too.
+  if (other_holds(fd, first, length, F_WRLCK)) return FileFault::lock_violation;
   if (!set_lock(fd, first, length, own_lock_type(fd))) {
     return errno == EAGAIN || errno == EACCES ? FileFault::lock_violation
                                               : platform_file_fault(errno, nullptr);
