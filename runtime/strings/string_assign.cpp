@@ -3,6 +3,7 @@
 
 #include "errors/errors.h"
 #include "strings/string_ops.h"
+#include "strings/string_store_fast.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void take_over(StringDesc* dst, StringDesc* src) {
   if (uint32_t(src->temp_index) == temps.count - 1) --temps.count;
   dst->text = src->text;
   dst->length = src->length;
-  desc_release(src);
+  desc_give_back(src);
   short_desc_write(dst);
 }
 
@@ -112,7 +113,7 @@ StringDesc* string_assign(StringDesc* dst, StringDesc* src) {
   } else {
     grow(dst, src);
   }
-  if (src->temporary) string_free(src);
+  if (src->temporary) string_release(src);
   short_desc_write(dst);
   return dst;
 }

@@ -4,16 +4,17 @@
 
 #include "errors/errors.h"
 #include "strings/string_ops.h"
+#include "strings/string_store_fast.h"
 
 namespace {
 
 void free_if_temporary(StringDesc* s) {
-  if (s->temporary) string_free(s);
+  if (s->temporary) string_release(s);
 }
 
 // A new temporary holding length bytes of s from offset; s is consumed.
 StringDesc* copy_slice(StringDesc* s, size_t offset, uint32_t length) {
-  StringDesc* r = string_new(length, true);
+  StringDesc* r = heap_string_new(length, true);
   if (length) std::memcpy(r->text, s->text + offset, length);
   free_if_temporary(s);
   return r;
@@ -30,11 +31,49 @@ StringDesc* slice(StringDesc* s, size_t offset, uint32_t length) {
   return copy_slice(s, offset, length);
 }
 
+constexpr uint64_t kOnes = 0x0101010101010101;
+
+// Bit 7 of each byte is set where that byte lies in [kFrom, kTo]; both below 0x80, so no sum
+// carries into the next byte.
+template <uint8_t kFrom, uint8_t kTo>
+uint64_t in_range(uint64_t x) {
+  const uint64_t low7 = x & (kOnes * 0x7F);
+  const uint64_t at_least_from = low7 + kOnes * (0x80 - kFrom);
+  const uint64_t above_to = low7 + kOnes * (0x7F - kTo);
+  return at_least_from & ~above_to & ~x & (kOnes * 0x80);
+}
+
+template <uint8_t kFrom, uint8_t kTo>
+bool in_range(uint8_t c) {
+  return uint8_t(c - kFrom) <= kTo - kFrom;
+}
+
+// Flips the case bit (0x20) of every byte in [kFrom, kTo], eight bytes at a time.
 template <uint8_t kFrom, uint8_t kTo>
 void map_range(uint8_t* p, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    if (uint8_t(p[i] - kFrom) <= kTo - kFrom) p[i] ^= 0x20;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    x ^= in_range<kFrom, kTo>(x) >> 2;
+    std::memcpy(p + i, &x, 8);
   }
+  for (; i < n; ++i) {
+    if (in_range<kFrom, kTo>(p[i])) p[i] ^= 0x20;
+  }
+}
+
+// Offset of the first byte in [kFrom, kTo], or n when there is none.
+template <uint8_t kFrom, uint8_t kTo>
+size_t first_in_range(const uint8_t* p, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    if (in_range<kFrom, kTo>(x) != 0) break;
+  }
+  while (i < n && !in_range<kFrom, kTo>(p[i])) ++i;
+  return i;
 }
 
 template <uint8_t kFrom, uint8_t kTo>
@@ -45,9 +84,7 @@ StringDesc* change_case(StringDesc* s) {
     map_range<kFrom, kTo>(s->text, size_t(s->length));
     return s;
   }
-  const uint8_t* p = s->text;
-  size_t i = 0;
-  while (i < size_t(s->length) && uint8_t(p[i] - kFrom) > kTo - kFrom) ++i;
+  const size_t i = first_in_range<kFrom, kTo>(s->text, size_t(s->length));
   if (i == size_t(s->length)) return s;
   StringDesc* r = copy_slice(s, 0, uint32_t(s->length));
   map_range<kFrom, kTo>(r->text + i, size_t(r->length) - i);
@@ -57,7 +94,7 @@ StringDesc* change_case(StringDesc* s) {
 StringDesc* filled(int32_t n, uint8_t byte) {
   if (error_is_pending()) return empty_string;
   if (n < 0) n = 0;
-  StringDesc* r = string_new(uint32_t(n), true);
+  StringDesc* r = heap_string_new(uint32_t(n), true);
   std::memset(r->text, byte, size_t(n));
   return r;
 }
@@ -70,7 +107,19 @@ StringDesc* string_concat(StringDesc* a, StringDesc* b) {
   if (a->length == 0) return b;
   const uint32_t la = uint32_t(a->length);
   const uint32_t lb = uint32_t(b->length);
-  StringDesc* r = string_new(la + lb, true);
+  // A reusable temporary whose text is the last in the heap has only free bytes behind it: a
+  // chain of concatenations grows it in place instead of copying it each time.
+  StringHeapArea& heap = StringHeap;
+  if (string_reusable(a) && uint32_t(a->area_index) == HeapStringList.count - 1 &&
+      uint64_t(a->text - heap.start) + la + lb + kHeapSlack <= heap.size &&
+      uint64_t(la) + lb <= uint64_t(INT32_MAX)) {
+    std::memcpy(a->text + la, b->text, lb);
+    a->length = int32_t(la + lb);
+    heap.used = size_t(a->text - heap.start) + la + lb + kHeapSlack;
+    if (b != a) free_if_temporary(b);
+    return a;
+  }
+  StringDesc* r = heap_string_new(la + lb, true);
   std::memcpy(r->text, a->text, la);
   std::memcpy(r->text + la, b->text, lb);
   free_if_temporary(a);
@@ -89,11 +138,11 @@ StringDesc* string_lower(StringDesc* s) {
 StringDesc* string_chr(int32_t code) {
   if (error_is_pending()) return empty_string;
   if (code < 0 || code > 255) {
-    StringDesc* r = string_new(0, true);
+    StringDesc* r = heap_string_new(0, true);
     raise_error(5);
     return r;
   }
-  StringDesc* r = string_new(1, true);
+  StringDesc* r = heap_string_new(1, true);
   r->text[0] = uint8_t(code);
   return r;
 }

@@ -4,6 +4,7 @@
 
 #include "errors/errors.h"
 #include "strings/string_ops.h"
+#include "strings/string_store_fast.h"
 
 namespace {
 

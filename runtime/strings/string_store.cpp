@@ -2,6 +2,8 @@
 // start-up of every store of this folder.
 #include "strings/string_store.h"
 
+#include "strings/string_store_fast.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -30,7 +32,7 @@ constexpr int32_t kErrFreeStack = 508;
 constexpr int32_t kErrConvList = 509;
 constexpr int32_t kErrHeapList = 510;
 constexpr int32_t kErrTempList = 511;
-constexpr int32_t kErrHeapGrow = 512;
+constexpr int32_t kErrHeapGrow = kStringHeapExhausted;
 constexpr int32_t kErrConvFull = 513;
 constexpr int32_t kErrConvShortDesc = 514;
 constexpr int32_t kErrFixedShortDesc = 515;
@@ -75,21 +77,6 @@ void stores_release() {
   descriptor_block_count = 0;
   std::free(DescriptorPool.free_stack);
   std::free(StringHeap.start);
-}
-
-void area_register(SlotList& list, AreaList which, StringDesc* d) {
-  if (list.count > list.capacity) area_list_pack(which);
-  list.slots[list.count] = d;
-  d->area_index = int32_t(list.count);
-  ++list.count;
-}
-
-void temp_register(StringDesc* d) {
-  if (TempStringList.count > TempStringList.capacity) temp_list_grow();
-  TempStringList.slots[TempStringList.count] = d;
-  d->temp_index = int32_t(TempStringList.count);
-  ++TempStringList.count;
-  d->temporary = 1;
 }
 
 void put_le16(uint8_t* p, uint32_t v) {
@@ -168,26 +155,18 @@ void desc_release(StringDesc* d) {
 }
 
 StringDesc* string_new(uint32_t length, bool temporary) {
-  if (length > uint32_t(INT32_MAX)) raise_error(kErrHeapGrow);
-  if (StringHeap.used + length + kHeapSlack > StringHeap.size) heap_compact(length + kHeapSlack);
-  StringDesc* d = desc_alloc();
-  d->length = int32_t(length);
-  d->text = StringHeap.start + StringHeap.used;
-  StringHeap.used += length + kHeapSlack;
-  area_register(HeapStringList, AreaList::heap, d);
-  if (temporary) temp_register(d);
-  return d;
+  return heap_string_new(length, temporary);
 }
 
 StringDesc* string_new_conv(uint32_t length, bool temporary) {
   ConvSegmentArea& seg = ConvStringSegment;
   if (uint64_t(seg.used) + length > seg.top) conv_compact(length);
-  StringDesc* d = desc_alloc();
+  StringDesc* d = desc_take();
   d->length = int32_t(length);
   d->text = seg.start + seg.used;
   seg.used += length;
   d->in_conv_segment = 1;
-  area_register(ConvStringList, AreaList::conv, d);
+  area_register(AreaList::conv, d);
   if (temporary) {
     temp_register(d);
   } else {
@@ -197,7 +176,7 @@ StringDesc* string_new_conv(uint32_t length, bool temporary) {
 }
 
 StringDesc* string_literal(const void* text, uint32_t length) {
-  StringDesc* d = desc_alloc();
+  StringDesc* d = desc_take();
   d->text = static_cast<uint8_t*>(const_cast<void*>(text));
   d->length = int32_t(length);
   d->constant = 1;
@@ -210,7 +189,7 @@ StringDesc* string_literal_z(const char* text) {
 }
 
 StringDesc* string_fixed(void* memory, uint32_t length, bool temporary) {
-  StringDesc* d = desc_alloc();
+  StringDesc* d = desc_take();
   d->text = static_cast<uint8_t*>(memory);
   d->length = int32_t(length);
   d->fixed = 1;
@@ -235,36 +214,13 @@ void short_desc_write(StringDesc* d) {
   put_le16(d->short_desc + 2, uint32_t(d->text - ConvStringSegment.start));
 }
 
+void string_field_unbind(StringDesc* d) {
+  if (field_unbind_hook) field_unbind_hook(d);
+  d->field_link = nullptr;
+}
+
 void string_free(StringDesc* d) {
-  if (d->field_link) {
-    if (field_unbind_hook) field_unbind_hook(d);
-    d->field_link = nullptr;
-  }
-  if (d->temp_index != 0) {
-    SlotList& temps = TempStringList;
-    temps.slots[d->temp_index] = released_slot();
-    while (temps.slots[temps.count - 1] == released_slot()) --temps.count;
-  }
-  if (!d->fixed && !d->constant) {
-    if (d->in_conv_segment) {
-      SlotList& list = ConvStringList;
-      list.slots[d->area_index] = released_slot();
-      if (uint32_t(d->area_index) == list.count - 1) --list.count;
-    } else {
-      SlotList& list = HeapStringList;
-      list.slots[d->area_index] = released_slot();
-      while (list.count > 0 && list.slots[list.count - 1] == released_slot()) --list.count;
-      if (list.count > 0) {
-        const StringDesc* last = list.slots[list.count - 1];
-        const size_t end =
-            size_t(last->text - StringHeap.start) + size_t(last->length) + kHeapSlack;
-        StringHeap.used = end < StringHeap.size ? end : StringHeap.size;
-      } else {
-        StringHeap.used = 0;
-      }
-    }
-  }
-  desc_release(d);
+  string_release(d);
 }
 
 uint32_t temp_mark() {
@@ -277,7 +233,7 @@ int32_t release_temps(uint32_t mark, int32_t value) {
   while (temps.count > mark) {
     --temps.count;
     StringDesc* d = temps.slots[temps.count];
-    if (d != released_slot()) string_free(d);
+    if (d != released_slot()) string_release(d);
   }
   return value;
 }

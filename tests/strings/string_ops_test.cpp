@@ -145,8 +145,26 @@ TEST_F(OpsTest, ConcatConsumesTemporariesAndPassesEmptyOperandsThrough) {
   EXPECT_EQ(DescriptorPool.free_count, released + 1) << "only the temporary is consumed";
   EXPECT_EQ(text_of(var), "-var");
   StringDesc* twice = temp_text("xy");
+  var_text("behind");  // keeps twice from growing in place
   EXPECT_EQ(text_of(string_concat(twice, twice)), "xyxy");
   EXPECT_EQ(times_released(twice), 1);
+}
+
+TEST_F(OpsTest, ConcatGrowsATemporaryAtTheEndOfTheHeapInPlace) {
+  StringDesc* last = temp_text("ab");
+  StringDesc* var = var_text("-var");
+  StringDesc* r = string_concat(string_concat(last, literal("cd")), var);
+  EXPECT_NE(r, last) << "a variable follows it: copied";
+  EXPECT_EQ(text_of(r), "abcd-var");
+
+  StringDesc* grown = string_concat(string_concat(r, literal("!")), r);
+  EXPECT_EQ(grown, r);
+  EXPECT_EQ(text_of(grown), "abcd-var!abcd-var!");
+  EXPECT_EQ(StringHeap.used, heap_offset(grown) + 18 + 32);
+  EXPECT_EQ(text_of(var), "-var");
+  expect_list_consistent(HeapStringList);
+  release_temps(1, 0);
+  EXPECT_EQ(HeapStringList.count, 2u) << "up to the variable";
 }
 
 TEST_F(OpsTest, RepeatedBytesAndCodes) {
