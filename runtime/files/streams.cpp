@@ -45,7 +45,6 @@ int32_t open_fault_code(FileFault f) {
 
 int32_t open_serial(int32_t i, const SerialSpec& spec) {
   StreamRecord& s = StreamTable[size_t(i)];
-  s.com_port = uint8_t(spec.port);
   s.baud = spec.baud;
   s.parity = spec.parity;
   s.data_bits = spec.data_bits;
@@ -57,6 +56,13 @@ int32_t open_serial(int32_t i, const SerialSpec& spec) {
   s.cs_ms = spec.cs_ms;
   s.ds_ms = spec.ds_ms;
   s.op_ms = spec.op_ms;
+  // A port is never shared, not even between two numbers of this program.
+  for (size_t other = 0; other < StreamTable.size(); ++other) {
+    if (StreamTable[other].in_use && StreamTable[other].com_port == spec.port) {
+      stream_release(i);
+      return kStreamDeviceNotReady;
+    }
+  }
   FileFault fault;
   int fd = platform_serial_open(spec.port, s.readable, s.writable, &fault);
   if (fd < 0) {
@@ -77,6 +83,7 @@ int32_t open_serial(int32_t i, const SerialSpec& spec) {
     return kStreamDeviceNotReady;
   }
   stream_handles[size_t(i)] = fd;
+  s.com_port = uint8_t(spec.port);
   s.in_use = 1;
   return i;
 }
