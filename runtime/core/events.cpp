@@ -43,9 +43,11 @@ template <typename Entry>
 bool dispatch_first(Entry* first, Entry* last, int32_t& busy) {
   if (busy) return false;
   for (Entry* e = first; e != last; ++e) {
-    if (e->handler != 0 && e->state == 1 && e->pending > 0) {
+    // The keyboard layer counts occurrences from the window thread.
+    std::atomic_ref<uint8_t> pending(e->pending);
+    if (e->handler != 0 && e->state == 1 && pending.load(kRelaxed) > 0) {
       busy = 1;
-      e->pending -= 1;
+      pending.fetch_sub(1, kRelaxed);
       run_handler(e->handler, e->handler_data);
       busy = 0;
       return true;

@@ -25,6 +25,11 @@ std::atomic<int32_t> frame_hold{0};
 std::atomic<int32_t> auto_display{1};
 std::atomic<int32_t> previous_frame_valid{0};
 
+int32_t close_request_take() {
+  program_handles_close.store(1, kRelaxed);
+  return close_request.exchange(0, kRelaxed);
+}
+
 void park_program_thread() {
   program_thread_parked.store(1, kRelaxed);
   thread_exit_bits.fetch_or(1, kRelaxed);

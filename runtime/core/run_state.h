@@ -30,5 +30,9 @@ extern std::atomic<int32_t> previous_frame_valid;  // 0: the next frame is built
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
+// The program's close query: from now on the program handles close requests itself. Returns
+// the close_request bits (bit 0 close button, bit 1 break key) and clears them.
+int32_t close_request_take();
+
 // Stops the program thread for good: marks it parked, then sleeps until the process ends.
 [[noreturn]] void park_program_thread();
