@@ -1,6 +1,6 @@
 // What the toolkit does not give us on X11, taken from its own connection: close requests that
-// leave the window open, the Pause, Break and Shift+Tab keys, relative mouse movement, and size
-// hints that offer no resizing.
+// leave the window open, the Pause, Break and Shift+Tab keys, relative mouse movement, redraws
+// of uncovered parts, and size hints that offer no resizing.
 #include <atomic>
 #include <cstdint>
 
@@ -16,6 +16,7 @@
 #undef max
 
 #include "core/run_state.h"
+#include "display/window.h"
 #include "display/window_internal.h"
 #include "input/mouse.h"
 #include "input/window_keys.h"
@@ -35,6 +36,7 @@ WireToEvent previous_client_message = nullptr;
 WireToEvent previous_key_press = nullptr;
 WireToEvent previous_key_release = nullptr;
 WireToEvent previous_motion = nullptr;
+WireToEvent previous_expose = nullptr;
 Atom wm_protocols = 0;
 Atom wm_delete_window = 0;
 unsigned int pause_keycode = 0;
@@ -111,6 +113,14 @@ Bool motion_hook(Display* dpy, XEvent* re, xEvent* event) {
   return keep;
 }
 
+// Uncovered parts of the window have lost their pixels: the next display draws the frame again
+// even if it was shown already.
+Bool expose_hook(Display* dpy, XEvent* re, xEvent* event) {
+  Bool keep = previous_expose(dpy, re, event);
+  if (keep) force_redraw.store(1, kRelaxed);
+  return keep;
+}
+
 void set_hints(int32_t width, int32_t height, bool fixed) {
   Display* dpy = glXGetCurrentDisplay();
   const Window window = glXGetCurrentDrawable();
@@ -144,6 +154,7 @@ void window_hooks_install() {
   previous_key_press = XESetWireToEvent(dpy, KeyPress, key_press_hook);
   previous_key_release = XESetWireToEvent(dpy, KeyRelease, key_release_hook);
   previous_motion = XESetWireToEvent(dpy, MotionNotify, motion_hook);
+  previous_expose = XESetWireToEvent(dpy, Expose, expose_hook);
 }
 
 void window_size_fixed(int32_t width, int32_t height) {

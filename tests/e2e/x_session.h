@@ -1,0 +1,68 @@
+// End-to-end helpers: starting the real executables, and looking at their windows through a
+// connection of our own to the X display.
+#pragma once
+#include <X11/Xlib.h>
+
+#include <time.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A started executable; killed when the test lets go of it before it ended.
+class Process {
+ public:
+  Process(const std::string& path, const std::vector<std::string>& args);
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  // The exit status once the process ended within the limit; nothing if it still runs.
+  std::optional<int> wait_exit(std::chrono::milliseconds limit);
+  bool running();
+  int pid() const { return pid_; }
+
+ private:
+  int pid_ = -1;
+  std::optional<int> status_;
+};
+
+class XSession {
+ public:
+  XSession();
+  ~XSession();
+  bool ok() const { return dpy_ != nullptr; }
+
+  // The first top-level window with this exact title, waiting up to the limit; 0 if none.
+  Window find(const std::string& title, std::chrono::milliseconds limit);
+  bool exists(Window window);
+  std::string title(Window window);
+  // Client size; 0 x 0 when the window is gone.
+  std::pair<int, int> size(Window window);
+  void move_to_origin(Window window);
+  // The window's pixels as 0xRRGGBB, rows top first; empty when they cannot be read.
+  std::vector<uint32_t> pixels(Window window);
+  // The close button: WM_DELETE_WINDOW as a window manager sends it.
+  void send_close(Window window);
+  // Focuses the window and types keys with xdotool (real key events).
+  bool type_keys(Window window, const std::string& keys);
+
+ private:
+  Display* dpy_ = nullptr;
+};
+
+// Polls until the condition holds, up to the limit.
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    struct timespec ts {
+      0, 2'000'000
+    };
+    nanosleep(&ts, nullptr);
+  }
+  return true;
+}
