@@ -86,11 +86,12 @@ int32_t image_slot_release(int32_t slot);
 // ---- Image references ----------------------------------------------------------------------
 
 // A slot plus a cached pointer to its record. Atomic because the frame thread reads
-// visible_image while the program thread may change it.
+// visible_image while the program thread may change it; the pointer is published with release,
+// so a reader that sees it also sees the record it points to as it was built.
 struct ImageRef {
   std::atomic<int32_t> slot{0};
   std::atomic<Image*> image{nullptr};
-  Image* get() const { return image.load(std::memory_order_relaxed); }
+  Image* get() const { return image.load(std::memory_order_acquire); }
   Image* operator->() const { return get(); }
   int32_t slot_get() const { return slot.load(std::memory_order_relaxed); }
   void set(int32_t new_slot);

@@ -48,7 +48,7 @@ bool table_grow() {
 
 void ImageRef::set(int32_t new_slot) {
   slot.store(new_slot, std::memory_order_relaxed);
-  image.store(image_at(new_slot), std::memory_order_relaxed);
+  image.store(image_at(new_slot), std::memory_order_release);
 }
 
 void image_table_init() {

@@ -191,14 +191,16 @@ const ScreenMode* screen_mode_find(int32_t mode) {
   return nullptr;
 }
 
+// Acquire on the grant and release on the hand-back, so that the builder's last reads of the
+// old screen come before the change and the new screen is complete when it looks again.
 void frame_hold_take() {
   int32_t expected = 0;
   frame_hold.compare_exchange_strong(expected, 1, kRelaxed);
-  while (frame_hold.load(kRelaxed) != 2) platform_sleep(0);
+  while (frame_hold.load(std::memory_order_acquire) != 2) platform_sleep(0);
 }
 
 void frame_hold_release() {
-  frame_hold.store(0, kRelaxed);
+  frame_hold.store(0, std::memory_order_release);
 }
 
 int32_t page_ensure(int32_t page) {
