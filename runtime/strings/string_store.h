@@ -92,8 +92,8 @@ inline bool string_reusable(const StringDesc* d) {
 
 // Prepares every store of this folder (start-up): descriptor pool, StringHeap, the three lists,
 // StaticArena, ReturnPointStack, the ConvStringSegment with its 8 reserved bytes, then
-// empty_string and space_string. ConvMemory must already be zeroed. Calling it again starts
-// every store afresh (tests do).
+// empty_string, space_string and unknown_opcode_string. ConvMemory must already be zeroed.
+// Calling it again starts every store afresh (tests do).
 void strings_init();
 // Steps of strings_init: a fresh StaticArena and ReturnPointStack.
 void arena_start();
@@ -107,12 +107,13 @@ StringDesc* string_new_conv(uint32_t length, bool temporary);
 StringDesc* string_literal(const void* text, uint32_t length);
 StringDesc* string_literal_z(const char* text);
 StringDesc* string_fixed(void* memory, uint32_t length, bool temporary);
+// Puts d on the TempStringList (once: a temporary stays where it is) and returns it.
 StringDesc* string_make_temp(StringDesc* d);
 void string_free(StringDesc* d);
 
 // The TempStringList's count: the mark a routine takes on entry.
 uint32_t temp_mark();
-// Releases temporaries down to mark; returns value unchanged.
+// Releases temporaries down to mark (never the sentinel slot 0); returns value unchanged.
 int32_t release_temps(uint32_t mark, int32_t value);
 
 void heap_compact(uint32_t request);
