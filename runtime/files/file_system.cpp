@@ -53,7 +53,8 @@ std::string list_entry_text(const std::string& name, bool is_directory) {
   std::string text = name;
   if (name.size() <= 11) {
     const size_t dot = name.rfind('.');
-    const bool has_extension = dot != std::string::npos && dot > 0;
+    // "." and ".." and names that begin with a dot have no extension.
+    const bool has_extension = dot != std::string::npos && name.find_first_not_of('.') < dot;
     if (has_extension && dot <= 8 && name.size() - dot <= 4) {
       text = name.substr(0, dot) + std::string(8 - dot, ' ') + name.substr(dot);
     }
