@@ -2,12 +2,14 @@
 #include "net/net_handles.h"
 
 #include "net/net_file_hooks.h"
+#include "net/tcp.h"
 
 std::vector<SpecialHandleEntry> SpecialHandleList;
 RecordList<ConnectionStream> ConnectionStreamList;
 RecordList<Endpoint> EndpointList;
 
 void net_init() {
+  net_release_all();
   SpecialHandleList.clear();
   SpecialHandleList.reserve(16);
   ConnectionStreamList.clear();

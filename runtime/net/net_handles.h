@@ -70,7 +70,7 @@ extern RecordList<ConnectionStream> ConnectionStreamList;
 extern RecordList<Endpoint> EndpointList;
 
 // Creates the three lists empty and hands the file layer its entry points for negative file
-// numbers (start-up). Calling it again forgets every entry.
+// numbers (start-up). Calling it again closes and forgets every entry first.
 void net_init();
 
 // Takes the first free entry (or a new one) with the kind and record; returns its handle.

@@ -82,13 +82,16 @@ void receive(ConnectionStream* s) {
   }
 }
 
-void connection_close(int32_t handle, ConnectionStream* s) {
-  Endpoint* e = s->endpoint;
+void endpoint_close(Endpoint* e) {
   if (e->protocol == kProtocolTcpIp) {
     socket_close(*e->socket);
     delete e->socket;
   }
   EndpointList.give(e);
+}
+
+void connection_close(int32_t handle, ConnectionStream* s) {
+  endpoint_close(s->endpoint);
   std::free(s->received);
   ConnectionStreamList.give(s);
   special_handle_release(handle);
@@ -239,5 +242,18 @@ void net_close_all() {
     if (SpecialHandleList[i].kind != kHandleConnection) continue;
     const int32_t handle = -int32_t(i) - 2;
     connection_close(handle, static_cast<ConnectionStream*>(SpecialHandleList[i].record));
+  }
+}
+
+void net_release_all() {
+  for (size_t i = 0; i < SpecialHandleList.size(); ++i) {
+    const int32_t handle = -int32_t(i) - 2;
+    SpecialHandleEntry& entry = SpecialHandleList[i];
+    if (entry.kind == kHandleConnection) {
+      connection_close(handle, static_cast<ConnectionStream*>(entry.record));
+    } else if (entry.kind == kHandleHost) {
+      endpoint_close(static_cast<Endpoint*>(entry.record));
+      special_handle_release(handle);
+    }
   }
 }

@@ -41,6 +41,8 @@ int32_t net_eof(int32_t handle);
 void net_close(int32_t handle);
 // Closes every connection (hosts stay open).
 void net_close_all();
+// Closes every connection and every host and frees their records: a fresh start of the lists.
+void net_release_all();
 
 // Error code of the last receive that failed.
 extern int32_t net_socket_error;

@@ -54,7 +54,7 @@ class NetTest : public ::testing::Test {
   }
   void TearDown() override {
     error_pending.store(0);
-    net_close_all();
+    net_release_all();
     release_temps(1, 0);
   }
 
