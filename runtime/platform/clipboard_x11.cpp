@@ -12,7 +12,6 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
-#include <vector>
 
 #include "platform/clock.h"
 #include "platform/desktop_x11_errors.h"
