@@ -161,6 +161,25 @@ bool build_32bit(const PageView& page, int32_t fw, int32_t fh) {
   return true;
 }
 
+// Frame pixels from palette indices, eight at a time from one 64-bit read.
+void expand(const uint8_t* source, uint32_t* target, size_t length) {
+  const uint32_t* palette = palette_snapshot;
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t b;
+    std::memcpy(&b, source + i, 8);
+    target[i] = palette[b & 255];
+    target[i + 1] = palette[(b >> 8) & 255];
+    target[i + 2] = palette[(b >> 16) & 255];
+    target[i + 3] = palette[(b >> 24) & 255];
+    target[i + 4] = palette[(b >> 32) & 255];
+    target[i + 5] = palette[(b >> 40) & 255];
+    target[i + 6] = palette[(b >> 48) & 255];
+    target[i + 7] = palette[b >> 56];
+  }
+  for (; i < length; ++i) target[i] = palette[source[i]];
+}
+
 bool build_palette(Image* image, const PageView& page, int32_t fw, int32_t fh) {
   const size_t count = size_t(page.width) * page.height;
   const int32_t k = 1 << (page.pixel_bits > 8 ? 8 : page.pixel_bits);
@@ -184,7 +203,6 @@ bool build_palette(Image* image, const PageView& page, int32_t fw, int32_t fh) {
     } else if (std::memcmp(page.pixels, pixel_snapshot, count) != 0) {
       build = true;
     }
-    if (build) std::memcpy(pixel_snapshot, page.pixels, count);
   }
   if (!build && std::memcmp(palette_now, palette_snapshot, size_t(k) * 4) == 0 &&
       previous_frame_valid.load(kRelaxed) == 1) {
@@ -193,8 +211,17 @@ bool build_palette(Image* image, const PageView& page, int32_t fw, int32_t fh) {
   const int32_t n = frame_slot_take(fw, fh);
   std::memcpy(palette_snapshot, palette_now, size_t(k) * 4);
   uint32_t* frame = FrameRing[n].pixels.load(kRelaxed);
-  const uint8_t* source = pixel_snapshot;
-  for (size_t i = 0; i < count; ++i) frame[i] = palette_snapshot[source[i]];
+  // The page is taken into the snapshot a piece at a time and each piece expanded while it is
+  // still in the cache.
+  constexpr size_t kPiece = 4096;
+  for (size_t at = 0; at < count; at += kPiece) {
+    const size_t length = count - at < kPiece ? count - at : kPiece;
+    if (build) {
+      RacyPageRead racy;
+      std::memcpy(pixel_snapshot + at, page.pixels + at, length);
+    }
+    expand(pixel_snapshot + at, frame + at, length);
+  }
   frame_ring_commit(n);
   return true;
 }
