@@ -307,3 +307,11 @@ bool GameDriver::leave_screen() {
   }
   return false;
 }
+
+bool GameDriver::end_run() {
+  for (int attempt = 0; attempt < 10 && !game_parked(); ++attempt) {
+    press('k');
+    wait_until_parked(std::chrono::milliseconds(1000));
+  }
+  return game_parked();
+}

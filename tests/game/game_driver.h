@@ -61,6 +61,10 @@ class GameDriver {
   // Waits until a sleep that a key press ends has begun.
   bool wait_until_sleeping();
 
+  // Answers the end prompt: presses a key until the program thread parks (a press that lands
+  // while the prompt still drops earlier keys is dropped with them). True once parked.
+  bool end_run();
+
   // Moves the runtime's clock forward.
   void advance_clock_ms(int64_t ms);
 

@@ -18,7 +18,7 @@ const Walk kWalkThere = {{"N", 2}, {"E", 3},  {"N", 4},  {"N", 5},  {"N", 6},  {
 const Walk kWalkBack = {{"S", 13}, {"S", 12}, {"S", 11}, {"E", 10}, {"N", 9}, {"E", 8}, {"E", 7},
                         {"S", 6},  {"S", 5},  {"S", 4},  {"S", 3},  {"W", 2}, {"S", 1}};
 
-TEST(Play, WalksTheWholePathAndBackShowingEachLocation) {
+TEST(GamePlay, WalksTheWholePathAndBackShowingEachLocation) {
   GameDriver game;
   ASSERT_TRUE(start_playing(game));
   EXPECT_TRUE(shows_location(game.screen(), 1)) << game.screen().dump();
@@ -32,7 +32,7 @@ TEST(Play, WalksTheWholePathAndBackShowingEachLocation) {
   EXPECT_TRUE(game.boxes().empty());
 }
 
-TEST(Play, EverySpellingOfADirectionMovesAndADeadEndDoesNothing) {
+TEST(GamePlay, EverySpellingOfADirectionMovesAndADeadEndDoesNothing) {
   GameDriver game;
   ASSERT_TRUE(start_playing(game));
   const Walk steps = {{"S", 1},         {"W", 1},       {"E", 1},         {"GO NORTH", 2},
@@ -46,7 +46,7 @@ TEST(Play, EverySpellingOfADirectionMovesAndADeadEndDoesNothing) {
   }
 }
 
-TEST(Play, CommandsOutsideTheTableMatchNothing) {
+TEST(GamePlay, CommandsOutsideTheTableMatchNothing) {
   GameDriver game;
   ASSERT_TRUE(start_playing(game));
   const FrameText before = game.screen();
@@ -60,7 +60,7 @@ TEST(Play, CommandsOutsideTheTableMatchNothing) {
   EXPECT_TRUE(game.boxes().empty());
 }
 
-TEST(Play, HelpScreenListsTheCommandsAndTakesTwoKeys) {
+TEST(GamePlay, HelpScreenListsTheCommandsAndTakesTwoKeys) {
   GameDriver game;
   ASSERT_TRUE(start_playing(game));
   for (const char* keys : {"help", "H"}) {
@@ -80,7 +80,7 @@ TEST(Play, HelpScreenListsTheCommandsAndTakesTwoKeys) {
   }
 }
 
-TEST(Play, InventoryScreenListsNothing) {
+TEST(GamePlay, InventoryScreenListsNothing) {
   GameDriver game;
   ASSERT_TRUE(start_playing(game));
   for (const char* keys : {"INVENTORY", "INV", "ITEMS", "I"}) {
@@ -94,7 +94,7 @@ TEST(Play, InventoryScreenListsNothing) {
   }
 }
 
-TEST(Play, TalkingShowsOneResponseScreenPerPersonAndWaitsForOneKey) {
+TEST(GamePlay, TalkingShowsOneResponseScreenPerPersonAndWaitsForOneKey) {
   GameDriver game;
   ASSERT_TRUE(start_playing(game));
   ASSERT_TRUE(walk_to(game, 5));
@@ -138,7 +138,7 @@ TEST(Play, TalkingShowsOneResponseScreenPerPersonAndWaitsForOneKey) {
   EXPECT_TRUE(game.boxes().empty());
 }
 
-TEST(Play, DrinkingTheBeerChangesWhatTheOldManSees) {
+TEST(GamePlay, DrinkingTheBeerChangesWhatTheOldManSees) {
   GameDriver game;
   ASSERT_TRUE(start_playing(game));
   ASSERT_TRUE(game.submit("DRINK BEER"));

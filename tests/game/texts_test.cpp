@@ -13,7 +13,7 @@ struct Lines {
   std::vector<size_t> lengths;
 };
 
-TEST(Texts, EveryStoryLineHasItsLength) {
+TEST(GameTexts, EveryStoryLineHasItsLength) {
   const Lines table[] = {
       {"opening", kOpeningLines, {68, 69, 70, 17}},
       {"location 1", kLocationLines1, {66, 69, 72}},
@@ -53,7 +53,7 @@ TEST(Texts, EveryStoryLineHasItsLength) {
   }
 }
 
-TEST(Texts, TitleBlockLinesPlaceTheirNames) {
+TEST(GameTexts, TitleBlockLinesPlaceTheirNames) {
   EXPECT_EQ(kTitleLine.size(), 74u);
   EXPECT_EQ(kTitleLine.find("Gullmarsh"), 24u);
   EXPECT_EQ(kSeriesLine.size(), 74u);

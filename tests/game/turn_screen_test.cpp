@@ -1,22 +1,109 @@
 // The opening text and the turn screen as the window shows them.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "game/game_driver.h"
+#include "game/game_play.h"
 #include "texts.h"
 
 namespace {
 
-TEST(Opening, ShowsFourLinesThenTheTurnScreenAfterAKey) {
+const std::string kBar = "*---------------------------------* ";
+const std::string kRightBar = " *------------------------------------*";
+
+std::string rtrim(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+TEST(GameOpening, ShowsFourLinesThenTheTurnScreenAfterAKey) {
   GameDriver game;
   ASSERT_TRUE(game.wait_for_row(3, std::string(kOpeningLines[0])));
   const FrameText f = game.screen();
   EXPECT_EQ(f.row(1), "");
   EXPECT_EQ(f.row(2), "");
   for (int i = 0; i < 4; ++i) EXPECT_EQ(f.row(3 + i), kOpeningLines[i]) << f.dump();
+  EXPECT_EQ(f.row(7), "");
   EXPECT_EQ(f.colour(3, 1), kFrameLightGrey);
   game.press('x');
   ASSERT_TRUE(game.wait_for_prompt()) << game.screen().dump();
   EXPECT_TRUE(game.boxes().empty());
+}
+
+TEST(GameOpening, AKeyTypedBeforeTheTextEndsTheWaitAndStartsTheFullTenMinutes) {
+  GameDriver game;
+  game.press('x');
+  ASSERT_TRUE(game.wait_for_prompt()) << game.screen().dump();
+  const std::string countdown = game.screen().row(2);
+  EXPECT_TRUE(countdown == std::string(31, ' ') + "  10: 0.000" ||
+              std::regex_match(countdown, std::regex(" {31}   9:59\\.\\d{3}")))
+      << "'" << countdown << "'";
+}
+
+TEST(GameTurnScreen, TitleBlockCompassAndHintStandWhereTheyBelong) {
+  GameDriver game;
+  ASSERT_TRUE(start_playing(game));
+  const FrameText f = game.screen();
+  const std::vector<std::string> rows = {
+      "",
+      "",  // the countdown, checked below
+      "",
+      "",
+      "",
+      rtrim(std::string(kTitleLine)),
+      rtrim(std::string(kSeriesLine)),
+      "",
+      rtrim(std::string(kWrittenByLine)),
+      "",
+      std::string(kAuthorLine),
+      "",
+      std::string(kNoticeLine),
+      "",
+      std::string(38, ' ') + "N",
+      kBar + "  +  " + kRightBar,
+      "",
+      "",
+      std::string(kHelpHint),
+      "",
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i == 1) continue;
+    EXPECT_EQ(f.row(int32_t(i) + 1), rows[i]) << "row " << i + 1 << "\n" << f.dump();
+  }
+  EXPECT_EQ(f.text[5].find("Gullmarsh"), 24u);
+  EXPECT_EQ(f.text[6].find("Pellavine II"), 29u);
+  EXPECT_EQ(f.text[15].size(), 80u);
+  EXPECT_EQ(f.text[15][38], '+');
+  EXPECT_TRUE(std::regex_match(f.row(2), std::regex(" {31} +\\d+: ?\\d+\\.\\d{3}"))) << f.row(2);
+  EXPECT_TRUE(shows_location(f, 1));
+  EXPECT_EQ(GameDriver::prompt_row(f), kLocationTextRow + 3);
+  const std::pair<int, int> inked[] = {{6, 25},  {7, 30}, {11, 34}, {15, 39},
+                                       {16, 39}, {19, 1}, {21, 1}};
+  for (auto [row, col] : inked) EXPECT_EQ(f.colour(row, col), kFrameLightGrey) << row << "," << col;
+  EXPECT_EQ(f.colour(2, 36), kFrameLightGrey);
+}
+
+TEST(GameTurnScreen, CompassShowsTheExitsOfEachPlace) {
+  struct Compass {
+    int location;
+    bool north, west, east, south;
+  };
+  const Compass table[] = {
+      {2, false, false, true, true},  {3, true, true, false, false}, {7, false, true, false, true},
+      {8, false, true, true, false},  {9, false, false, true, true}, {11, true, false, true, false},
+      {14, true, false, false, true},
+  };
+  GameDriver game;
+  ASSERT_TRUE(start_playing(game));
+  for (const Compass& c : table) {
+    ASSERT_TRUE(walk_to(game, c.location)) << c.location;
+    const FrameText f = game.screen();
+    EXPECT_EQ(f.row(15), c.north ? std::string(38, ' ') + "N" : "") << c.location;
+    EXPECT_EQ(f.row(16), kBar + (c.west ? "W" : " ") + " + " + (c.east ? "E" : " ") + kRightBar)
+        << c.location;
+    EXPECT_EQ(f.row(17), c.south ? std::string(38, ' ') + "S" : "") << c.location;
+  }
 }
 
 }  // namespace
