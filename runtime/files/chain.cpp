@@ -109,9 +109,10 @@ std::vector<std::string> split_arguments(const std::string& text) {
 
 // The file's items after its name is opened on n; false after an error.
 bool read_chain_file(int32_t n, std::string* directory) {
-  int32_t length;
-  if (!get_value(n, &length) || !get_value(n, &length)) return false;
-  if (length < 0 || length > kChainDirectoryMax) {
+  int32_t marker, length;
+  if (!get_value(n, &marker) || !get_value(n, &length)) return false;
+  // Anything else is no chain file of this runtime, whatever its name.
+  if (marker != kChainFileMarker || length < 0 || length > kChainDirectoryMax) {
     raise_error(5);
     return false;
   }

@@ -181,6 +181,7 @@ TEST_F(ChainTest, MalformedFilesAreRejectedSafely) {
   const Case cases[] = {
       {"empty file", "", 62},
       {"marker only", le32(512), 62},
+      {"another marker", values({511, 1}) + "/" + values({256, 0, 511, 0}), 5},
       {"directory cut short", values({512, 20}) + "/tmp", 62},
       {"directory longer than the buffer", values({512, 5000}) + std::string(5000, 'd'), 5},
       {"negative directory length", values({512, -1}), 5},

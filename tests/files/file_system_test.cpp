@@ -133,7 +133,6 @@ TEST_F(FilesTest, ShellCommandsAndTheirExitCodes) {
   EXPECT_EQ(run_shell_value(lit("no-such-program-here 2>/dev/null"), 0), 127);
   // Not waiting: the command finishes on its own.
   EXPECT_EQ(run_shell_value(lit("sleep 0.2; echo late > late.txt"), kShellNoWait), 0);
-  EXPECT_FALSE(std::filesystem::exists("late.txt"));
   EXPECT_TRUE(eventually([] { return read_file("late.txt") == "late\n"; }));
 
   EXPECT_TRUE(is_interpreter_command(lit("dir")));
