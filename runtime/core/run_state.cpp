@@ -32,7 +32,8 @@ int32_t close_request_take() {
 
 void park_program_thread() {
   program_thread_parked.store(1, kRelaxed);
-  thread_exit_bits.fetch_or(1, kRelaxed);
+  // Release: whatever the program thread did is done before the frame thread ends the run.
+  thread_exit_bits.fetch_or(1, std::memory_order_release);
   while (!shutting_down.load(kRelaxed)) platform_sleep(16);
   for (;;) platform_sleep(16);
 }

@@ -40,7 +40,7 @@ void timer_thread() {
     if (!timers_scan(double(clock_ms()) * 0.001)) continue;
     platform_sleep(++cycle % 4 == 0 ? 1 : 0);
   }
-  thread_exit_bits.fetch_or(2, kRelaxed);
+  thread_exit_bits.fetch_or(2, std::memory_order_release);
 }
 
 // A hold the frame thread answers while it waits in shutdown: it no longer builds frames or
@@ -140,7 +140,7 @@ void bios_ticks_update(uint32_t clock_ms_now) {
 void shutdown_run() {
   shutting_down.store(1, kRelaxed);
   attention_pending.store(1, kRelaxed);
-  while (thread_exit_bits.load(kRelaxed) != 3) {
+  while (thread_exit_bits.load(std::memory_order_acquire) != 3) {
     grant_holds();
     platform_sleep(16);
   }

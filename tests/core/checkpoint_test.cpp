@@ -84,8 +84,8 @@ TEST_F(CheckpointTest, ShutdownDuringAPauseParksTheProgramThread) {
   ProgramThread program(11);
   ASSERT_TRUE(eventually([] { return attention_pending == 0; }));
   shutting_down = 1;
-  EXPECT_TRUE(eventually([] { return program_thread_parked == 1; }));
-  EXPECT_EQ(thread_exit_bits & 1, 1);
+  EXPECT_TRUE(eventually([] { return (thread_exit_bits & 1) == 1; }));
+  EXPECT_EQ(program_thread_parked, 1);
   EXPECT_FALSE(program.returned);
   EXPECT_EQ(paused, 1) << "the pause is not lifted";
 }

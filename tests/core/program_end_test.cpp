@@ -50,7 +50,9 @@ class ProgramEndTest : public ::testing::Test {
 
   static std::string row(int32_t n) { return screen_row_text(visible_image.get(), n); }
   static bool prompt_shown() {
-    return row(30).rfind("Press any key to continue", 0) == 0 && key_ring_head() == key_ring_tail();
+    // Display goes back to automatic once the prompt is printed and the keys typed earlier are
+    // dropped; only then is the page read here.
+    return auto_display == 1 && row(30).rfind("Press any key to continue", 0) == 0;
   }
   // end_program on a thread of its own, which it parks for good.
   static void start_end_program() {
@@ -81,10 +83,11 @@ TEST_F(ProgramEndTest, TextScreenPromptOnRow25) {
   print_string(string_literal_z("first"), 1);
   start_end_program();
   ASSERT_TRUE(
-      eventually([] { return row(25).rfind("Press any key", 0) == 0 && auto_display == 1; }));
+      eventually([] { return auto_display == 1 && row(25).rfind("Press any key", 0) == 0; }));
   EXPECT_EQ(row(1), "first" + std::string(75, ' '));
   ring_put('\r', 0x1C);
-  EXPECT_TRUE(eventually([] { return program_ended == 1; }));
+  EXPECT_TRUE(eventually([] { return (thread_exit_bits & 1) == 1; }));
+  EXPECT_EQ(program_ended, 1);
 }
 
 TEST_F(ProgramEndTest, ShutdownWhileThePromptWaitsParksWithoutAKey) {
