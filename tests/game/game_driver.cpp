@@ -163,6 +163,7 @@ void GameDriver::take_newest_frame() {
   const int32_t height = s.height.load(kRelaxed);
   if (!pixels || width <= 0 || height <= 0) return;
   FrameText f = frame_to_text(pixels, width, height);
+  std::vector<uint32_t> copy(pixels, pixels + size_t(width) * height);
   s.shown.store(1, kRelaxed);
   last_slot_ = slot;
   frame_ring_supersede_older();
@@ -175,6 +176,7 @@ void GameDriver::take_newest_frame() {
     }
   }
   latest_ = std::move(f);
+  latest_pixels_ = std::move(copy);
 }
 
 void GameDriver::press(unsigned char character) {
@@ -193,6 +195,11 @@ void GameDriver::advance_clock_ms(int64_t ms) {
 FrameText GameDriver::screen() {
   std::lock_guard lock(mutex_);
   return latest_;
+}
+
+std::vector<uint32_t> GameDriver::frame_pixels() {
+  std::lock_guard lock(mutex_);
+  return latest_pixels_;
 }
 
 bool GameDriver::wait_for(const std::function<bool(const FrameText&)>& pred,
@@ -216,13 +223,13 @@ int32_t GameDriver::prompt_row(const FrameText& f) {
   return 0;
 }
 
+bool fresh_prompt(const FrameText& f) {
+  const int32_t r = GameDriver::prompt_row(f);
+  return r != 0 && f.row(r) == ">" && !f.row(kCountdownRow).empty();
+}
+
 bool GameDriver::wait_for_prompt_within(std::chrono::milliseconds limit) {
-  return wait_for(
-      [](const FrameText& f) {
-        const int32_t r = prompt_row(f);
-        return r != 0 && f.row(r) == ">" && !f.row(kCountdownRow).empty();
-      },
-      limit);
+  return wait_for(fresh_prompt, limit);
 }
 
 std::string GameDriver::echo_of(const std::string& keys) {

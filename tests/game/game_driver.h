@@ -38,6 +38,9 @@ struct FrameText {
 // Decodes a 32-bit frame into text, cell by cell.
 FrameText frame_to_text(const uint32_t* pixels, int32_t width, int32_t height);
 
+// True for the prompt of a turn with nothing typed yet and the countdown running.
+bool fresh_prompt(const FrameText& f);
+
 class GameDriver {
  public:
   // A fresh runtime, the frame builder standing in for the frame thread, and the game started.
@@ -68,8 +71,9 @@ class GameDriver {
   // Moves the runtime's clock forward.
   void advance_clock_ms(int64_t ms);
 
-  // The newest frame presented so far.
+  // The newest frame presented so far, as text and as its pixels (0xAARRGGBB, rows top first).
   FrameText screen();
+  std::vector<uint32_t> frame_pixels();
   // Polls the newest frame until pred holds; false after the time limit.
   bool wait_for(const std::function<bool(const FrameText&)>& pred,
                 std::chrono::milliseconds limit = std::chrono::seconds(20));
@@ -111,6 +115,7 @@ class GameDriver {
   std::thread pump_;
   std::mutex mutex_;
   FrameText latest_;
+  std::vector<uint32_t> latest_pixels_;
   int32_t last_slot_ = 0;
   std::vector<std::string> countdowns_;
 };
