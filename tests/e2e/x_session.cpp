@@ -14,6 +14,16 @@
 
 extern char** environ;
 
+#if defined(__SANITIZE_THREAD__)
+namespace {
+// Executables built with the thread sanitizer stop at their first race, so that a race fails
+// the test through the exit status.
+const bool children_halt_on_races = [] {
+  return setenv("TSAN_OPTIONS", "halt_on_error=1 suppressions=" MESA_SUPPRESSIONS, 1) == 0;
+}();
+}  // namespace
+#endif
+
 Process::Process(const std::string& path, const std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(path.c_str()));
