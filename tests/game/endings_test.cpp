@@ -1,8 +1,6 @@
 // The three endings: the pin, quitting and running out of time, each closed by the end prompt.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "core/run_state.h"
 #include "game/game_driver.h"
 #include "game/game_play.h"
@@ -13,14 +11,6 @@ namespace {
 
 constexpr int64_t kTenMinutesMs = 10 * 60 * 1000;
 const std::string kEndPrompt = "Press any key to continue";
-
-// Seconds a countdown text shows; negative when it does not read as one.
-double countdown_seconds(const std::string& row) {
-  std::smatch m;
-  static const std::regex shape(" {31} +(\\d+): ?(\\d+\\.\\d{3})");
-  if (!std::regex_match(row, m, shape)) return -1;
-  return std::stod(m[1]) * 60 + std::stod(m[2]);
-}
 
 TEST(GameEndings, TakingThePinEndsTheGameInGreen) {
   GameDriver game;

@@ -63,3 +63,20 @@ bool shows_response(GameDriver& game, TextLines lines) {
   }
   return true;
 }
+
+double countdown_seconds(const std::string& row) {
+  // 31 blanks, the minutes right-aligned in three columns, a colon, then ##.###.
+  if (row.size() != 31 + 11 || row.find_first_not_of(' ') < 31 || row[35] != ':') return -1;
+  const std::string minutes = row.substr(32, 3);
+  const std::string seconds = row.substr(36);
+  const auto digits = [](const std::string& s, size_t from) {
+    return s.find_first_not_of("0123456789", from) == std::string::npos;
+  };
+  const size_t m = minutes.find_first_not_of(' ');
+  const size_t sec = seconds.find_first_not_of(' ');
+  if (m == std::string::npos || !digits(minutes, m) || sec == std::string::npos) return -1;
+  if (seconds[2] != '.' || !digits(seconds.substr(sec, 2 - sec), 0) || !digits(seconds, 3)) {
+    return -1;
+  }
+  return std::stod(minutes) * 60 + std::stod(seconds);
+}

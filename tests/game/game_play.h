@@ -1,5 +1,7 @@
 // Steps of play shared by the game tests: starting, walking, and reading scenes off the screen.
 #pragma once
+#include <string>
+
 #include "game/game_driver.h"
 #include "texts.h"
 
@@ -17,6 +19,10 @@ int location_shown(const FrameText& f);
 
 // Walks forward along the path from the location shown to the given one.
 bool walk_to(GameDriver& game, int location);
+
+// The seconds a countdown row shows (" ###:##.###" from column 32); -1 when the row does not
+// read as one.
+double countdown_seconds(const std::string& row);
 
 // Waits for a response screen: its lines from the top row and nothing below them.
 bool shows_response(GameDriver& game, TextLines lines);

@@ -1,8 +1,6 @@
 // The opening text and the turn screen as the window shows them.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "game/game_driver.h"
 #include "game/game_play.h"
 #include "texts.h"
@@ -36,9 +34,8 @@ TEST(GameOpening, AKeyTypedBeforeTheTextEndsTheWaitAndStartsTheFullTenMinutes) {
   game.press('x');
   ASSERT_TRUE(game.wait_for_prompt()) << game.screen().dump();
   const std::string countdown = game.screen().row(2);
-  EXPECT_TRUE(countdown == std::string(31, ' ') + "  10: 0.000" ||
-              std::regex_match(countdown, std::regex(" {31}   9:59\\.\\d{3}")))
-      << "'" << countdown << "'";
+  EXPECT_GE(countdown_seconds(countdown), 599) << "'" << countdown << "'";
+  EXPECT_LE(countdown_seconds(countdown), 600) << "'" << countdown << "'";
 }
 
 TEST(GameTurnScreen, TitleBlockCompassAndHintStandWhereTheyBelong) {
@@ -75,7 +72,7 @@ TEST(GameTurnScreen, TitleBlockCompassAndHintStandWhereTheyBelong) {
   EXPECT_EQ(f.text[6].find("Pellavine II"), 29u);
   EXPECT_EQ(f.text[15].size(), 80u);
   EXPECT_EQ(f.text[15][38], '+');
-  EXPECT_TRUE(std::regex_match(f.row(2), std::regex(" {31} +\\d+: ?\\d+\\.\\d{3}"))) << f.row(2);
+  EXPECT_GT(countdown_seconds(f.row(2)), 0) << f.row(2);
   EXPECT_TRUE(shows_location(f, 1));
   EXPECT_EQ(GameDriver::prompt_row(f), kLocationTextRow + 3);
   const std::pair<int, int> inked[] = {{6, 25},  {7, 30}, {11, 34}, {15, 39},
