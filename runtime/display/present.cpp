@@ -4,9 +4,9 @@
 #include <GL/glu.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "core/run_state.h"
+#include "display/frame_geometry.h"
 #include "display/frame_ring.h"
 #include "display/window.h"
 #include "display/window_internal.h"
@@ -37,13 +37,6 @@ int saved_window = 0;
 // only at a buffer swap, so the first drawing after a resize would land at the old size.
 bool drawable_stale = false;
 
-// The frame's place in the drawing area when full-screen kind 2 keeps its proportions.
-struct Letterbox {
-  bool on = false;
-  bool sides = false;  // bars left and right, else top and bottom
-  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-
 void mapping_set(int32_t offset_x, int32_t offset_y, float scale_x, float scale_y, int32_t limit_x,
                  int32_t limit_y) {
   MouseMapping.map_offset_x.store(offset_x, kRelaxed);
@@ -68,19 +61,9 @@ bool fit_window(int32_t fw, int32_t fh) {
   const int32_t ww = window_width.load(kRelaxed), wh = window_height.load(kRelaxed);
   const float ratio = float(ww) / float(wh);
   if (resize_mode.load(kRelaxed) != 0 && ratio != window_aspect && ratio != frame_aspect) {
-    // Give the window the frame's proportions, following the dimension the user changed. The
-    // new side is computed from the exact frame ratio, so 800 wide over a 640 x 400 frame gives
-    // 500 high and not the 499 a rounded float ratio would truncate to.
-    const int32_t dw = ww - previous_window_width.load(kRelaxed);
-    const int32_t dh = wh - previous_window_height.load(kRelaxed);
-    int32_t nw = ww, nh = wh;
-    if (dh == 0 || (dw != 0 && std::abs(dh) < std::abs(dw))) {
-      nh = int32_t(int64_t(ww) * fh / fw);
-    } else {
-      nw = int32_t(int64_t(wh) * fw / fh);
-    }
-    if (nw < 1) nw = 1;
-    if (nh < 1) nh = 1;
+    const WindowSize size = proportional_window(ww, wh, previous_window_width.load(kRelaxed),
+                                                previous_window_height.load(kRelaxed), fw, fh);
+    const int32_t nw = size.width, nh = size.height;
     window_aspect = float(nw) / float(nh);
     reshape_pending.store(1, kRelaxed);
     glutReshapeWindow(nw, nh);
@@ -149,27 +132,9 @@ void disable_states() {
 }
 
 Letterbox letterbox_compute(int32_t fw, int32_t fh) {
-  Letterbox box;
-  const int32_t tw = target_width.load(kRelaxed), th = target_height.load(kRelaxed);
-  const float a = float(tw) / float(th), f = float(fw) / float(fh);
-  mapping_set(0, 0, float(fw) / float(tw), float(fh) / float(th), tw - 1, th - 1);
-  if (a == f) return box;
-  box = {true, a > f, 0, 0, tw, th};
-  if (box.sides) {
-    const int32_t w = int32_t(float(th) * f);
-    box.x0 = tw / 2 - w / 2;
-    box.x1 = box.x0 + w;
-    MouseMapping.map_offset_x.store(-box.x0, kRelaxed);
-    MouseMapping.map_scale_x.store(float(fw) / float(w), kRelaxed);
-    MouseMapping.map_limit_x.store(w - 1, kRelaxed);
-  } else {
-    const int32_t h = int32_t(float(tw) / f);
-    box.y0 = th / 2 - h / 2;
-    box.y1 = box.y0 + h;
-    MouseMapping.map_offset_y.store(-box.y0, kRelaxed);
-    MouseMapping.map_scale_y.store(float(fh) / float(h), kRelaxed);
-    MouseMapping.map_limit_y.store(h - 1, kRelaxed);
-  }
+  const Letterbox box =
+      letterbox_for(target_width.load(kRelaxed), target_height.load(kRelaxed), fw, fh);
+  mapping_set(box.offset_x, box.offset_y, box.scale_x, box.scale_y, box.limit_x, box.limit_y);
   return box;
 }
 

@@ -135,6 +135,65 @@ TEST_F(WindowTest, ErrorDialogIsAnsweredWithTheKeyboard) {
   }
 }
 
+TEST_F(WindowTest, FatalErrorBoxThenTheProcessEndsWithStatusZero) {
+  Process program(E2E_PROGRAM_EXE, {"fatal"});
+  const Window box = x.find("Critical Error #12", 20s);
+  ASSERT_NE(box, 0u);
+  EXPECT_TRUE(program.running());
+  ASSERT_TRUE(x.type_keys(box, "Return"));
+  EXPECT_EQ(program.wait_exit(20s), 0);
+}
+
+TEST_F(WindowTest, PauseBreakAndShiftTabReachTheKeyboardLayer) {
+  Process program(E2E_PROGRAM_EXE, {"keys"});
+  const Window w = x.find("e2e keys", 20s);
+  ASSERT_NE(w, 0u);
+  ASSERT_TRUE(x.type_keys(w, "a"));
+  ASSERT_TRUE(eventually([&] { return x.title(w) == "e2e keys 97"; })) << x.title(w);
+  ASSERT_TRUE(x.type_keys(w, "shift+Tab"));
+  ASSERT_TRUE(eventually([&] { return x.title(w) == "e2e keys 97 0:15"; })) << x.title(w);
+  // The key after Pause only ends the pause.
+  ASSERT_TRUE(x.type_keys(w, "Pause b c"));
+  ASSERT_TRUE(eventually([&] { return x.title(w) == "e2e keys 97 0:15 99"; })) << x.title(w);
+  ASSERT_TRUE(x.type_keys(w, "ctrl+Pause"));
+  EXPECT_EQ(program.wait_exit(20s), 0) << "Break ends the run";
+}
+
+TEST_F(WindowTest, ResizeModeKeepsTheFrameProportionsAndStretchesIt) {
+  conv_memory_reset();
+  strings_init();
+  screen_init();
+  const std::vector<uint32_t> frame = headless_frame(draw_start_scene);
+
+  Process program(E2E_PROGRAM_EXE, {"resize"});
+  const Window w = x.find("e2e resize", 20s);
+  ASSERT_NE(w, 0u);
+  // The window keeps its width and takes the frame's proportions: 1024 x 552 becomes 1024 x 640.
+  ASSERT_TRUE(eventually([&] { return x.size(w) == std::make_pair(1024, 640); }))
+      << x.size(w).first << "x" << x.size(w).second;
+  x.move_to_origin(w);
+  x.resize(w, 1200, 640);
+  ASSERT_TRUE(eventually([&] { return x.size(w) == std::make_pair(1200, 750); }))
+      << x.size(w).first << "x" << x.size(w).second;
+  // Each window pixel shows the frame pixel under its centre (nearest); a few on texel edges
+  // may round the other way.
+  const auto stretched = [&] {
+    const std::vector<uint32_t> p = x.pixels(w);
+    if (p.size() != 1200u * 750) return false;
+    size_t same = 0;
+    for (int y = 0; y < 750; ++y) {
+      for (int xx = 0; xx < 1200; ++xx) {
+        const int fx = int((xx + 0.5) * 640 / 1200), fy = int((y + 0.5) * 400 / 750);
+        same += p[size_t(y) * 1200 + xx] == frame[size_t(fy) * 640 + fx];
+      }
+    }
+    return same >= 1200u * 750 * 99 / 100;
+  };
+  EXPECT_TRUE(eventually(stretched));
+  x.send_close(w);
+  EXPECT_EQ(program.wait_exit(20s), 0);
+}
+
 TEST_F(WindowTest, OrderlyEndGivesStatusZeroEveryTime) {
   constexpr int kRuns = 50, kTogether = 5;
   for (int run = 0; run < kRuns; run += kTogether) {

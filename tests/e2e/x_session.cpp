@@ -123,6 +123,11 @@ void XSession::move_to_origin(Window window) {
   XSync(dpy_, False);
 }
 
+void XSession::resize(Window window, int width, int height) {
+  XResizeWindow(dpy_, window, unsigned(width), unsigned(height));
+  XSync(dpy_, False);
+}
+
 std::vector<uint32_t> XSession::pixels(Window window) {
   const auto [w, h] = size(window);
   if (w == 0) return {};

@@ -42,6 +42,8 @@ class XSession {
   // Client size; 0 x 0 when the window is gone.
   std::pair<int, int> size(Window window);
   void move_to_origin(Window window);
+  // Resizes the window as a user dragging its edge would.
+  void resize(Window window, int width, int height);
   // The window's pixels as 0xRRGGBB, rows top first; empty when they cannot be read.
   std::vector<uint32_t> pixels(Window window);
   // The close button: WM_DELETE_WINDOW as a window manager sends it.

@@ -5,6 +5,9 @@
 //   error          error 9 at statement 60; after Yes a line and the end prompt
 //   handles-close  the program takes close requests and counts them in the title; a key ends it
 //   quit           ends the run by itself once the window shows a frame
+//   keys           shows every key read in the title (character byte, or 0:scan)
+//   fatal          an exhausted store: the fatal box, then the end of the process
+//   resize         the start-up screen in a window the user may resize, keeping proportions
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -84,6 +87,30 @@ void run_scene() {
     }
     program_ended.store(1);
     park_program_thread();
+  }
+  if (scene == "keys") {
+    draw_game_scene();
+    std::string keys = "e2e keys";
+    for (;;) {
+      StringDesc* key = read_key();
+      if (key->length == 1) keys += " " + std::to_string(key->text[0]);
+      if (key->length == 2) keys += " 0:" + std::to_string(key->text[1]);
+      if (key->length != 0) title(keys);
+      platform_sleep(1);
+      statement_end(4);
+    }
+  }
+  if (scene == "fatal") {
+    draw_game_scene();
+    raise_error(512);
+  }
+  if (scene == "resize") {
+    resize_mode_set(1, 1);
+    draw_start_scene();
+    for (;;) {
+      platform_sleep(1);
+      statement_end(5);
+    }
   }
   std::fprintf(stderr, "unknown scene %s\n", scene.c_str());
   program_ended.store(1);
