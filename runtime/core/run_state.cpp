@@ -1,6 +1,7 @@
 // Run-state words and the parking of the program thread.
 #include "core/run_state.h"
 
+#include "errors/errors.h"
 #include "platform/sleep.h"
 
 std::atomic<int32_t> attention_pending{0};
@@ -26,6 +27,7 @@ std::atomic<int32_t> auto_display{1};
 std::atomic<int32_t> previous_frame_valid{0};
 
 int32_t close_request_take() {
+  if (error_is_pending()) return 0;
   program_handles_close.store(1, kRelaxed);
   return close_request.exchange(0, kRelaxed);
 }

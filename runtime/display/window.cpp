@@ -165,20 +165,28 @@ void window_title_set(StringDesc* title) {
 }
 
 void resize_mode_set(int32_t switch_value, int32_t mode) {
+  if (error_is_pending()) return;
   if (switch_value == 1) fit_window_to_frame.store(0, kRelaxed);
   if (switch_value == 2) fit_window_to_frame.store(1, kRelaxed);
   resize_mode.store(mode, kRelaxed);
 }
 
 int32_t resize_event_take() {
+  if (error_is_pending()) return 0;
   if (fit_window_to_frame.load(kRelaxed) == 1) return 0;
   int32_t expected = -1;
   return resize_event_pending.compare_exchange_strong(expected, 0, kRelaxed) ? -1 : 0;
 }
 
 void full_screen_set(int32_t type, int32_t flags) {
+  if (error_is_pending()) return;
   full_screen_smooth.store(flags & 1, kRelaxed);
-  while (full_screen_request.load(kRelaxed) != -1) platform_sleep(1);
+  // The window thread takes the previous request at its next display; shutdown would stop it
+  // from ever doing so, and parks the program thread instead.
+  while (full_screen_request.load(kRelaxed) != -1) {
+    if (shutting_down.load(kRelaxed)) park_program_thread();
+    platform_sleep(1);
+  }
   frame_refresh();
   full_screen_request.store(type == 1 ? 0 : type == 3 ? 2 : 1, kRelaxed);
 }
