@@ -50,14 +50,22 @@ bool shift_tab_down = false;
 bool pointer_known = false;
 int pointer_x = 0, pointer_y = 0;
 
+bool is_close(const XEvent& ev) {
+  return ev.type == ClientMessage && ev.xclient.message_type == wm_protocols &&
+         ev.xclient.format == 32 && Atom(ev.xclient.data.l[0]) == wm_delete_window;
+}
+
 Bool close_hook(Display* dpy, XEvent* re, xEvent* event) {
   Bool keep = previous_client_message(dpy, re, event);
-  if (keep && re->xclient.message_type == wm_protocols && re->xclient.format == 32 &&
-      Atom(re->xclient.data.l[0]) == wm_delete_window) {
+  if (keep && is_close(*re)) {
     close_request.fetch_or(1, kRelaxed);
     return False;
   }
   return keep;
+}
+
+Bool queued_close(Display*, XEvent* ev, XPointer) {
+  return is_close(*ev) ? True : False;
 }
 
 int modifiers_of(unsigned int state) {
@@ -147,14 +155,18 @@ void window_hooks_install() {
   if (break_keycode == 0) break_keycode = pause_keycode;
   tab_keycode = XKeysymToKeycode(dpy, XK_Tab);
   scroll_lock_keycode = XKeysymToKeycode(dpy, XK_Scroll_Lock);
-  // Auto-repeat then arrives as presses alone, with one release at the end.
-  Bool detectable;
-  XkbSetDetectableAutoRepeat(dpy, True, &detectable);
   previous_client_message = XESetWireToEvent(dpy, ClientMessage, close_hook);
   previous_key_press = XESetWireToEvent(dpy, KeyPress, key_press_hook);
   previous_key_release = XESetWireToEvent(dpy, KeyRelease, key_release_hook);
   previous_motion = XESetWireToEvent(dpy, MotionNotify, motion_hook);
   previous_expose = XESetWireToEvent(dpy, Expose, expose_hook);
+  // The window was mapped before the hooks went in, and the round trips above may already have
+  // queued a close request the toolkit must not see.
+  XEvent queued;
+  while (XCheckIfEvent(dpy, &queued, queued_close, nullptr)) close_request.fetch_or(1, kRelaxed);
+  // Auto-repeat then arrives as presses alone, with one release at the end.
+  Bool detectable;
+  XkbSetDetectableAutoRepeat(dpy, True, &detectable);
 }
 
 void window_size_fixed(int32_t width, int32_t height) {
