@@ -14,23 +14,13 @@ int32_t field_file_number = 0;
 int64_t field_offset = 0;
 bool field_failed = false;
 
-// The descriptor a string_free released is the next one handed out again (the pool is a
-// stack), so the program's variable keeps its descriptor while its storage changes kind.
 void string_becomes_view(StringDesc* d, uint8_t* memory, int64_t width) {
   if (d->fixed) {
     d->text = memory;
     d->length = int32_t(width);
     return;
   }
-  string_free(d);
-  StringDesc* view = string_fixed(memory, uint32_t(width), false);
-  if (view != d) raise_error(51);
-}
-
-void string_becomes_empty(StringDesc* d) {
-  string_free(d);
-  StringDesc* plain = string_new(0, false);
-  if (plain != d) raise_error(51);
+  string_become_view(d, memory, uint32_t(width));
 }
 
 // Removes d's binding record; d stays as it is.
@@ -87,6 +77,6 @@ void field_bindings_release(int32_t stream) {
     if (!link || link->serial != s.serial) continue;
     delete link;
     d->field_link = nullptr;
-    string_becomes_empty(d);
+    string_become_empty(d);
   }
 }

@@ -223,6 +223,21 @@ void string_free(StringDesc* d) {
   string_release(d);
 }
 
+void string_become_view(StringDesc* d, void* memory, uint32_t length) {
+  string_storage_release(d);
+  *d = StringDesc{};
+  d->text = static_cast<uint8_t*>(memory);
+  d->length = int32_t(length);
+  d->fixed = 1;
+}
+
+void string_become_empty(StringDesc* d) {
+  string_storage_release(d);
+  *d = StringDesc{};
+  if (StringHeap.used + kHeapSlack > StringHeap.size) heap_compact(kHeapSlack);
+  heap_string_place(d, 0, false);
+}
+
 uint32_t temp_mark() {
   return TempStringList.count;
 }

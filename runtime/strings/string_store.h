@@ -111,6 +111,12 @@ StringDesc* string_fixed(void* memory, uint32_t length, bool temporary);
 StringDesc* string_make_temp(StringDesc* d);
 void string_free(StringDesc* d);
 
+// A string variable bound to a record field keeps its descriptor while its storage changes
+// kind: string_become_view gives up d's own text and makes it a permanent fixed view of memory;
+// string_become_empty makes it an empty permanent heap string again.
+void string_become_view(StringDesc* d, void* memory, uint32_t length);
+void string_become_empty(StringDesc* d);
+
 // The TempStringList's count: the mark a routine takes on entry.
 uint32_t temp_mark();
 // Releases temporaries down to mark (never the sentinel slot 0); returns value unchanged.

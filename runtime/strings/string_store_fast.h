@@ -42,12 +42,10 @@ inline void temp_register(StringDesc* d) {
   d->temporary = 1;
 }
 
-// string_new: a heap string of length bytes with 32 bytes of slack behind it.
-[[gnu::always_inline]] inline StringDesc* heap_string_new(uint32_t length, bool temporary) {
+// Gives a zeroed descriptor heap text of length bytes (room already checked) and registers it.
+[[gnu::always_inline]] inline StringDesc* heap_string_place(StringDesc* d, uint32_t length,
+                                                            bool temporary) {
   StringHeapArea& heap = StringHeap;
-  if (length > uint32_t(INT32_MAX)) raise_error(kStringHeapExhausted);
-  if (heap.used + length + kHeapSlack > heap.size) heap_compact(length + kHeapSlack);
-  StringDesc* d = desc_take();
   d->length = int32_t(length);
   d->text = heap.start + heap.used;
   heap.used += length + kHeapSlack;
@@ -56,8 +54,18 @@ inline void temp_register(StringDesc* d) {
   return d;
 }
 
+// string_new: a heap string of length bytes with 32 bytes of slack behind it.
+[[gnu::always_inline]] inline StringDesc* heap_string_new(uint32_t length, bool temporary) {
+  StringHeapArea& heap = StringHeap;
+  if (length > uint32_t(INT32_MAX)) raise_error(kStringHeapExhausted);
+  if (heap.used + length + kHeapSlack > heap.size) heap_compact(length + kHeapSlack);
+  return heap_string_place(desc_take(), length, temporary);
+}
+
 // string_free.
-[[gnu::always_inline]] inline void string_release(StringDesc* d) {
+// Unbinds d, takes it off the temporary list and gives its text back to its area; the
+// descriptor itself stays with the caller.
+[[gnu::always_inline]] inline void string_storage_release(StringDesc* d) {
   if (d->field_link) string_field_unbind(d);
   if (d->temp_index != 0) {
     SlotList& temps = TempStringList;
@@ -83,5 +91,9 @@ inline void temp_register(StringDesc* d) {
       }
     }
   }
+}
+
+[[gnu::always_inline]] inline void string_release(StringDesc* d) {
+  string_storage_release(d);
   desc_give_back(d);
 }

@@ -201,6 +201,29 @@ TEST_F(StoreTest, FreeUnbindsAFieldThroughTheHook) {
   EXPECT_EQ(bound->field_link, nullptr);
 }
 
+TEST_F(StoreTest, AVariableChangesStorageKindAndKeepsItsDescriptor) {
+  StringDesc* before = var_text("before");
+  StringDesc* variable = var_text("variable");
+  const uint32_t heap_count = HeapStringList.count;
+  uint8_t record[4] = {'a', 'b', 'c', 'd'};
+
+  // Freed descriptors on the pool must not be what keeps the identity.
+  string_free(temp_text("spare"));
+  string_become_view(variable, record + 1, 2);
+  EXPECT_EQ(variable->fixed, 1);
+  EXPECT_EQ(text_of(variable), "bc");
+  EXPECT_EQ(HeapStringList.count, heap_count - 1) << "its heap text was given back";
+  EXPECT_EQ(text_of(before), "before");
+
+  string_become_empty(variable);
+  EXPECT_EQ(variable->fixed, 0);
+  EXPECT_EQ(variable->length, 0);
+  EXPECT_EQ(HeapStringList.slots[variable->area_index], variable);
+  string_assign(variable, literal("grown"));
+  EXPECT_EQ(text_of(variable), "grown");
+  EXPECT_EQ(std::memcmp(record, "abcd", 4), 0);
+}
+
 TEST_F(StoreTest, DescriptorsAreRecycledZeroFilled) {
   StringDesc* d = temp_text("abc");
   string_free(d);
