@@ -118,6 +118,22 @@ std::pair<int, int> XSession::size(Window window) {
   return {a.width, a.height};
 }
 
+XSession::SizeLimits XSession::size_limits(Window window) {
+  SizeLimits limits;
+  XSizeHints hints{};
+  long supplied = 0;
+  if (!XGetWMNormalHints(dpy_, window, &hints, &supplied)) return limits;
+  if (hints.flags & PMinSize) {
+    limits.min_width = hints.min_width;
+    limits.min_height = hints.min_height;
+  }
+  if (hints.flags & PMaxSize) {
+    limits.max_width = hints.max_width;
+    limits.max_height = hints.max_height;
+  }
+  return limits;
+}
+
 void XSession::move_to_origin(Window window) {
   XMoveWindow(dpy_, window, 0, 0);
   XSync(dpy_, False);

@@ -41,6 +41,11 @@ class XSession {
   std::string title(Window window);
   // Client size; 0 x 0 when the window is gone.
   std::pair<int, int> size(Window window);
+  // The smallest and largest sizes the window offers to a window manager (0 when not set).
+  struct SizeLimits {
+    int min_width = 0, min_height = 0, max_width = 0, max_height = 0;
+  };
+  SizeLimits size_limits(Window window);
   void move_to_origin(Window window);
   // Resizes the window as a user dragging its edge would.
   void resize(Window window, int width, int height);
