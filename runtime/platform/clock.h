@@ -8,3 +8,9 @@ uint32_t platform_clock_ms();
 
 // Test seam: moves the clock forward (or back) by the given milliseconds for every reader.
 void platform_clock_advance(int64_t ms);
+
+// Test seam: while on, the clock stands still but for platform_clock_advance and platform_sleep,
+// which then moves it by the time asked instead of sleeping, so timing logic runs exactly and
+// at once whatever the machine's load. Switching it off continues from the time reached.
+void platform_clock_virtual_set(bool on);
+bool platform_clock_virtual();

@@ -1,6 +1,8 @@
 // Sleep with back-off for polling loops built on zero-length sleeps.
 #include "platform/sleep.h"
 
+#include "platform/clock.h"
+
 #include <sched.h>
 #include <time.h>
 
@@ -30,6 +32,11 @@ void sleep_ns(long ns) {
 }  // namespace
 
 void platform_sleep(uint32_t ms) {
+  if (platform_clock_virtual()) {
+    platform_clock_advance(ms);
+    sched_yield();
+    return;
+  }
   const int64_t start = now_ns();
   // Work done between two sleeps ends a polling run; short sleeps of any length do not.
   if (start - last_return_ns > kRunGapNs) zero_run = 0;

@@ -96,10 +96,14 @@ TEST_F(TimingTest, ClockAlignmentTakesTheTurnOfASecond) {
 }
 
 TEST_F(TimingTest, LimiterKeepsItsPhaseAndRestartsAfterAStall) {
+  // On the virtual clock the limiter's sleeps move time exactly, so the schedule does not
+  // depend on how busy the machine is.
+  platform_clock_virtual_set(true);
+  platform_clock_advance(1000);  // a schedule slot of 0 would read as "not started"
   const double period = 1000.0 / 30;
   limit_rate(30);
   const double first = limit_last;
-  EXPECT_NEAR(first, double(clock_ms()), 2) << "the first call only starts the schedule";
+  EXPECT_EQ(first, double(clock_ms())) << "the first call only starts the schedule";
 
   limit_rate(30);
   EXPECT_DOUBLE_EQ(limit_last, first + period);
@@ -108,16 +112,18 @@ TEST_F(TimingTest, LimiterKeepsItsPhaseAndRestartsAfterAStall) {
   EXPECT_DOUBLE_EQ(limit_last, first + 2 * period);
 
   // Up to 16 ms late: no wait, and the next slot stays on the schedule.
-  platform_clock_advance(int64_t(period) + 10);
+  platform_clock_advance(int64_t(period) + 16);
+  const int64_t late_at = clock_ms();
   limit_rate(30);
+  EXPECT_EQ(clock_ms(), late_at) << "a late call does not wait";
   EXPECT_DOUBLE_EQ(limit_last, first + 3 * period);
 
   // A 100 ms stall restarts the schedule from the moment of the call.
   platform_clock_advance(100);
   const int64_t stalled_at = clock_ms();
   limit_rate(30);
-  EXPECT_GE(limit_last, double(stalled_at));
-  EXPECT_LE(limit_last, double(clock_ms()));
+  EXPECT_EQ(limit_last, double(stalled_at));
+  platform_clock_virtual_set(false);
 }
 
 TEST_F(TimingTest, LimiterRejectsRatesBelowOneAMinute) {
