@@ -88,9 +88,12 @@ void key_seen(const XKeyEvent& key, bool press) {
       pause_key_down = 0;
     }
   } else if (key.keycode == tab_keycode && (press ? (key.state & ShiftMask) : shift_tab_down)) {
-    // The toolkit reports nothing for Shift+Tab (its key symbol is ISO_Left_Tab).
+    // The toolkit reports nothing for Shift+Tab (its key symbol is ISO_Left_Tab). A Tab
+    // released after Shift is a plain Tab again, and that release the toolkit reports itself.
     shift_tab_down = press;
-    on_char_key(9, press, modifiers_of(key.state) | kModifierShift);
+    if (press || (key.state & ShiftMask)) {
+      on_char_key(9, press, modifiers_of(key.state) | kModifierShift);
+    }
   }
 }
 

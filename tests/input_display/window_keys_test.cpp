@@ -192,6 +192,13 @@ TEST_F(WindowKeysTest, ShiftTabAndCtrlC) {
   EXPECT_EQ(ring_, (Ring{{0x00, 0x0F, 2}, {0x03, 0x2E, 1}}));
 }
 
+TEST_F(WindowKeysTest, TabReleasedAfterShiftIsReleasedOnce) {
+  xdotool("keydown shift keydown Tab keyup shift keyup Tab key --delay 30 a");
+  collect(6, 2);
+  EXPECT_EQ(hits_, (Hits{100304, 9, -100304, -9, 97, -97}));
+  EXPECT_EQ(ring_, (Ring{{0x00, 0x0F, 2}, {0x61, 0x1E, 1}}));
+}
+
 TEST_F(WindowKeysTest, PauseThenAKey) {
   xdotool("key --delay 30 Pause x y");
   collect(4, 1);
