@@ -1,6 +1,7 @@
-// Start-up of the runtime's stores, with or without the threads and the window.
+// The smallest start-up of the runtime's stores, for tests and tools that run in process.
 #pragma once
 
-// Prepares every store in the start-up order, without threads or window: what runtime_main
-// does before it starts the workers. Tests and tools run the runtime in process through it.
+// Presets the event tables, zeroes ConvMemory and prepares the string stores, in start-up
+// order, and nothing else: no clock alignment (which waits for the wall clock's next second),
+// no screen, keyboard or threads. runtime_prepare (core/runtime_main.h) is the whole sequence.
 void runtime_init_headless();
