@@ -12,19 +12,24 @@ namespace {
 constexpr int64_t kTenMinutesMs = 10 * 60 * 1000;
 const std::string kEndPrompt = "Press any key to continue";
 
+bool time_out_shown(const FrameText& f) {
+  return f.row(1) == kTimeOutLines[0] && f.row(2) == kTimeOutLines[1] && f.row(30) == kEndPrompt;
+}
+
 TEST(GameEndings, TakingThePinEndsTheGameInGreen) {
   GameDriver game;
   ASSERT_TRUE(start_playing(game));
   ASSERT_TRUE(walk_to(game, 14));
   ASSERT_TRUE(game.submit("take pin"));
-  ASSERT_TRUE(game.wait_for_row(30, kEndPrompt)) << game.screen().dump();
+  // Frames built while the page is drawn may show it half done: wait for the whole of it.
+  ASSERT_TRUE(game.wait_for([](const FrameText& f) {
+    for (int i = 0; i < 4; ++i) {
+      if (f.row(1 + i) != kGoodEndingLines[i] || f.colour(1 + i, 1) != kFrameGreen) return false;
+    }
+    return f.row(30) == kEndPrompt && f.colour(30, 1) == kFrameGreen;
+  })) << game.screen().dump();
   const FrameText f = game.screen();
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(f.row(1 + i), kGoodEndingLines[i]) << f.dump();
-    EXPECT_EQ(f.colour(1 + i, 1), kFrameGreen);
-  }
-  for (int row = 5; row <= 29; ++row) EXPECT_EQ(f.row(row), "") << row;
-  EXPECT_EQ(f.colour(30, 1), kFrameGreen);
+  for (int row = 5; row <= 29; ++row) EXPECT_EQ(f.row(row), "") << row << "\n" << f.dump();
   EXPECT_EQ(program_ended.load(), 0);
   ASSERT_TRUE(game.end_run());
   EXPECT_EQ(program_ended.load(), 1);
@@ -67,11 +72,9 @@ TEST(GameEndings, RunningOutOfTimeAtThePromptShowsTheTimeOutInTheSamePass) {
   ASSERT_TRUE(game.wait_for(
       [](const FrameText& f) { return f.row(GameDriver::prompt_row(f)) == "> NOR"; }));
   game.advance_clock_ms(kTenMinutesMs);
-  ASSERT_TRUE(game.wait_for_row(30, kEndPrompt)) << game.screen().dump();
+  ASSERT_TRUE(game.wait_for(time_out_shown)) << game.screen().dump();
   const FrameText f = game.screen();
-  EXPECT_EQ(f.row(1), kTimeOutLines[0]) << f.dump();
-  EXPECT_EQ(f.row(2), kTimeOutLines[1]);
-  for (int row = 3; row <= 29; ++row) EXPECT_EQ(f.row(row), "") << row;
+  for (int row = 3; row <= 29; ++row) EXPECT_EQ(f.row(row), "") << row << "\n" << f.dump();
   const auto seen = game.countdowns_seen();
   ASSERT_FALSE(seen.empty());
   for (const std::string& c : seen) {
@@ -90,8 +93,7 @@ TEST(GameEndings, TimeRunsOnWhileTheHelpScreenWaits) {
   ASSERT_TRUE(game.wait_until_sleeping());
   game.press(' ');
   ASSERT_TRUE(game.leave_screen());
-  ASSERT_TRUE(game.wait_for_row(30, kEndPrompt)) << game.screen().dump();
-  EXPECT_EQ(game.screen().row(1), kTimeOutLines[0]);
+  ASSERT_TRUE(game.wait_for(time_out_shown)) << game.screen().dump();
   for (const std::string& c : game.countdowns_seen()) {
     if (c == kTimeOutLines[1]) continue;
     EXPECT_GT(countdown_seconds(c), 0) << "'" << c << "'";

@@ -101,8 +101,13 @@ GameDriver::GameDriver() {
   // the program thread.
   message_box_set_answerer([this](const MessageBoxRequest& r) {
     if (answer_no_.load()) return MessageAnswer::no;
-    std::lock_guard lock(boxes_mutex_);
-    boxes_.push_back(std::string(r.caption) + ": " + r.text);
+    std::function<void()> action;
+    {
+      std::lock_guard lock(boxes_mutex_);
+      boxes_.push_back(std::string(r.caption) + ": " + r.text);
+      action.swap(program_thread_action_);
+    }
+    if (action) action();
     return MessageAnswer::yes;
   });
 
@@ -148,7 +153,8 @@ GameDriver::~GameDriver() {
 
 void GameDriver::pump() {
   while (!stop_.load()) {
-    if (auto_display.load(kRelaxed) != 0) build_frame();
+    // Acquire: the program thread built the frames of manual display before it switched back.
+    if (auto_display.load(std::memory_order_acquire) != 0) build_frame();
     take_newest_frame();
     platform_sleep(2);
   }
@@ -321,4 +327,12 @@ bool GameDriver::end_run() {
     wait_until_parked(std::chrono::milliseconds(1000));
   }
   return game_parked();
+}
+
+void GameDriver::run_on_program_thread(std::function<void()> action) {
+  {
+    std::lock_guard lock(boxes_mutex_);
+    program_thread_action_ = std::move(action);
+  }
+  raise_error(5);
 }

@@ -101,6 +101,10 @@ class GameDriver {
   // Waits until the program thread has parked.
   bool wait_until_parked(std::chrono::milliseconds limit = std::chrono::seconds(20));
 
+  // Runs an action on the program thread: raises error 5, and when the game reports it at its
+  // next checkpoint, the answer runs the action before it lets the game go on.
+  void run_on_program_thread(std::function<void()> action);
+
   // Texts of the message boxes the run has shown (runtime errors).
   std::vector<std::string> boxes();
 
@@ -111,6 +115,7 @@ class GameDriver {
   std::mutex boxes_mutex_;
   std::vector<std::string> boxes_;
   std::atomic<bool> answer_no_{false};
+  std::function<void()> program_thread_action_;
   std::atomic<bool> stop_{false};
   std::thread pump_;
   std::mutex mutex_;

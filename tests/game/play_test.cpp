@@ -65,9 +65,14 @@ TEST(GamePlay, HelpScreenListsTheCommandsAndTakesTwoKeys) {
   ASSERT_TRUE(start_playing(game));
   for (const char* keys : {"help", "H"}) {
     ASSERT_TRUE(game.submit(keys));
-    ASSERT_TRUE(game.wait_for_row(13, "PRESS ANY KEY...")) << keys;
-    const FrameText f = game.screen();
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(f.row(1 + i), kHelpLines[i]) << f.dump();
+    ASSERT_TRUE(game.wait_for([](const FrameText& f) {
+      for (int i = 0; i < 12; ++i) {
+        if (f.row(1 + i) != kHelpLines[i]) return false;
+      }
+      return f.row(13) == "PRESS ANY KEY...";
+    })) << keys
+        << "\n"
+        << game.screen().dump();
     // The first key only ends the sleep; the wait after it drops that key.
     ASSERT_TRUE(game.wait_until_sleeping());
     game.press(' ');

@@ -11,17 +11,26 @@ namespace {
 TEST(GameStatements, AnErrorInTheCompassNamesEachStatementAndTheTurnGoesOn) {
   GameDriver game;
   ASSERT_TRUE(start_playing(game));
-  // A location outside the exit table: every compass test fails its lookup with error 9.
-  ::game->location = 16;
-  ASSERT_TRUE(game.submit("GO  NORTH"));
+  ASSERT_TRUE(game.submit("INV"));
+  ASSERT_TRUE(game.wait_for_row(1, "INVENTORY..."));
+  // A location outside the exit table: every compass test of the next turn fails its lookup.
+  game.run_on_program_thread([] { ::game->location = 16; });
+  ASSERT_TRUE(game.wait_for([&](const FrameText&) { return !game.boxes().empty(); }));
+  if (game.screen().row(1) == "INVENTORY...") {
+    ASSERT_TRUE(game.leave_screen());
+  }
   ASSERT_TRUE(game.wait_for_prompt()) << game.screen().dump();
+  std::vector<std::string> boxes = game.boxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.front().rfind("Unhandled Error #5: Line:", 0), 0u) << boxes.front();
+  boxes.erase(boxes.begin());
   const std::vector<std::string> expected = {
       "Unhandled Error #9: Line:60\nSubscript out of range\nContinue?",
       "Unhandled Error #9: Line:62\nSubscript out of range\nContinue?",
       "Unhandled Error #9: Line:64\nSubscript out of range\nContinue?",
       "Unhandled Error #9: Line:67\nSubscript out of range\nContinue?",
   };
-  EXPECT_EQ(game.boxes(), expected);
+  EXPECT_EQ(boxes, expected);
   // The failed tests counted as true, and their prints were skipped: no letter and no line
   // break where the compass letters would go, so the bar moves up behind the indent.
   const FrameText f = game.screen();

@@ -17,11 +17,16 @@ std::string rtrim(std::string s) {
 
 TEST(GameOpening, ShowsFourLinesThenTheTurnScreenAfterAKey) {
   GameDriver game;
-  ASSERT_TRUE(game.wait_for_row(3, std::string(kOpeningLines[0])));
+  // Frames built while the page is drawn may show it half done: wait for all of it.
+  ASSERT_TRUE(game.wait_for([](const FrameText& f) {
+    for (int i = 0; i < 4; ++i) {
+      if (f.row(3 + i) != kOpeningLines[i]) return false;
+    }
+    return true;
+  })) << game.screen().dump();
   const FrameText f = game.screen();
   EXPECT_EQ(f.row(1), "");
   EXPECT_EQ(f.row(2), "");
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(f.row(3 + i), kOpeningLines[i]) << f.dump();
   EXPECT_EQ(f.row(7), "");
   EXPECT_EQ(f.colour(3, 1), kFrameLightGrey);
   game.press('x');
