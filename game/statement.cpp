@@ -4,8 +4,8 @@
 #include "screen/text_output.h"
 
 Routine::~Routine() {
-  for (int i = 0; i < locals_count_; ++i) {
-    if (locals_[i] != result_) string_free(locals_[i]);
+  for (StringDesc* local : locals_) {
+    if (local != result_) string_free(local);
   }
   arena_release(arena_mark_);
   conv_segment_top_set(top_);
@@ -14,7 +14,7 @@ Routine::~Routine() {
 
 StringDesc* Routine::local_string() {
   StringDesc* s = string_new(0, false);
-  locals_[locals_count_++] = s;
+  locals_.push_back(s);
   return s;
 }
 

@@ -1,9 +1,9 @@
 // The statement model the game is written in: a routine's marks, the end of every numbered
 // statement, conditions under a pending error, and the shapes of a print statement.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "core/events.h"
 #include "core/run_state.h"
@@ -45,8 +45,7 @@ class Routine {
   uint32_t temp_mark_;
   void* arena_mark_;
   uint32_t top_;
-  std::array<StringDesc*, 4> locals_{};
-  int locals_count_ = 0;
+  std::vector<StringDesc*> locals_;
   StringDesc* result_ = nullptr;
 };
 
