@@ -237,16 +237,24 @@ int32_t stream_seek(int32_t i, int64_t offset) {
   return kStreamOk;
 }
 
+namespace {
+
+// The checks reads and writes share, then the seek to start when one is given.
+int32_t stream_transfer_begin(int32_t i, bool reading, int64_t start, int64_t count) {
+  if (!stream_valid(i)) return kStreamBadIndex;
+  const StreamRecord& s = StreamTable[size_t(i)];
+  if (!(reading ? s.readable : s.writable)) return kStreamWrongDirection;
+  if (count < 0) return kStreamNegative;
+  return start != kStreamNone ? stream_seek(i, start) : kStreamOk;
+}
+
+}  // namespace
+
 int32_t stream_read(int32_t i, int64_t start, void* buffer, int64_t count) {
   last_read_count = 0;
-  if (!stream_valid(i)) return kStreamBadIndex;
+  const int32_t begun = stream_transfer_begin(i, true, start, count);
+  if (begun != kStreamOk) return begun;
   StreamRecord& s = StreamTable[size_t(i)];
-  if (!s.readable) return kStreamWrongDirection;
-  if (count < 0) return kStreamNegative;
-  if (start != kStreamNone) {
-    int32_t r = stream_seek(i, start);
-    if (r != kStreamOk) return r;
-  }
   const int fd = stream_handles[size_t(i)];
   FileFault fault;
   const int64_t got = s.com_port ? platform_serial_read(fd, buffer, count, s.ds_ms, &fault)
@@ -264,14 +272,9 @@ int32_t stream_read(int32_t i, int64_t start, void* buffer, int64_t count) {
 }
 
 int32_t stream_write(int32_t i, int64_t start, const void* buffer, int64_t count) {
-  if (!stream_valid(i)) return kStreamBadIndex;
+  const int32_t begun = stream_transfer_begin(i, false, start, count);
+  if (begun != kStreamOk) return begun;
   StreamRecord& s = StreamTable[size_t(i)];
-  if (!s.writable) return kStreamWrongDirection;
-  if (count < 0) return kStreamNegative;
-  if (start != kStreamNone) {
-    int32_t r = stream_seek(i, start);
-    if (r != kStreamOk) return r;
-  }
   const int fd = stream_handles[size_t(i)];
   FileFault fault;
   const int64_t put = s.com_port ? platform_serial_write(fd, buffer, count, s.cs_ms, &fault)

@@ -13,20 +13,11 @@
 #include "errors/errors.h"
 #include "support/message_box_recorder.h"
 
+#include "support/eventually.h"
+
 using namespace std::chrono_literals;
 
 namespace {
-
-// Polls for a condition for up to ten seconds.
-template <typename Condition>
-bool eventually(Condition condition) {
-  const auto limit = std::chrono::steady_clock::now() + 10s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 std::vector<std::string> handler_log;
 

@@ -17,19 +17,11 @@
 #include "screen/text_output.h"
 #include "strings/string_store.h"
 
+#include "support/eventually.h"
+
 using namespace std::chrono_literals;
 
 namespace {
-
-template <typename Condition>
-bool eventually(Condition condition) {
-  const auto limit = std::chrono::steady_clock::now() + 10s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 class ProgramEndTest : public ::testing::Test {
  protected:

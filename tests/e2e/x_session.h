@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/eventually.h"
+
 // A started executable; killed when the test lets go of it before it ended.
 class Process {
  public:
@@ -59,17 +61,3 @@ class XSession {
  private:
   Display* dpy_ = nullptr;
 };
-
-// Polls until the condition holds, up to the limit.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    struct timespec ts {
-      0, 2'000'000
-    };
-    nanosleep(&ts, nullptr);
-  }
-  return true;
-}

@@ -21,6 +21,7 @@
 #include "platform/key_state.h"
 #include "screen/screen_init.h"
 #include "strings/string_store.h"
+#include "support/eventually.h"
 
 inline StringDesc* lit(const std::string& text) {
   return string_literal(text.data(), uint32_t(text.size()));
@@ -38,16 +39,6 @@ inline void write_file(const std::string& name, const std::string& bytes) {
 inline std::string read_file(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Polls the condition until it holds or the limit passes.
-inline bool eventually(const std::function<bool()>& condition, int limit_ms = 5000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
 }
 
 class FilesTest : public ::testing::Test {

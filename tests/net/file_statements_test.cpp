@@ -9,7 +9,7 @@
 namespace {
 
 TEST_F(NetTest, FileStatementsCarryDataBothWays) {
-  int32_t host, client, server;
+  int32_t host = 0, client = 0, server = 0;
   connect_pair(&host, &client, &server);
 
   file_print(client, lit("hello"), false, false, true);

@@ -15,6 +15,7 @@
 #include "net/tcp.h"
 #include "platform/sockets.h"
 #include "strings/string_store.h"
+#include "support/eventually.h"
 
 inline StringDesc* lit(const std::string& text) {
   return string_literal(text.data(), uint32_t(text.size()));
@@ -22,16 +23,6 @@ inline StringDesc* lit(const std::string& text) {
 
 inline std::string text_of(const StringDesc* s) {
   return std::string(reinterpret_cast<const char*>(s->text), size_t(s->length));
-}
-
-// Polls the condition until it holds or the limit passes.
-inline bool eventually(const std::function<bool()>& condition, int limit_ms = 5000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
 }
 
 // A loopback port that was free a moment ago, so connecting to it is refused.

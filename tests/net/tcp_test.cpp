@@ -101,7 +101,7 @@ TEST_F(NetTest, HostAcceptsClientAndDataFlowsBothWays) {
 }
 
 TEST_F(NetTest, ShortFixedReadKeepsTheBytesAndSetsEndOfFile) {
-  int32_t host, client, server;
+  int32_t host = 0, client = 0, server = 0;
   connect_pair(&host, &client, &server);
   net_write(client, "abcdef", 6);
   ASSERT_TRUE(eventually([&] { return net_length(server) == 6; }));
@@ -128,7 +128,7 @@ TEST_F(NetTest, ShortFixedReadKeepsTheBytesAndSetsEndOfFile) {
 }
 
 TEST_F(NetTest, VariableReadTakesEverythingAcrossBufferGrowth) {
-  int32_t host, client, server;
+  int32_t host = 0, client = 0, server = 0;
   connect_pair(&host, &client, &server);
   std::string sent(100'000, '\0');
   for (size_t i = 0; i < sent.size(); ++i) sent[i] = char(i * 7 + i / 251);
@@ -141,7 +141,7 @@ TEST_F(NetTest, VariableReadTakesEverythingAcrossBufferGrowth) {
 }
 
 TEST_F(NetTest, PeerClosingLeavesBufferedBytesReadable) {
-  int32_t host, client, server;
+  int32_t host = 0, client = 0, server = 0;
   connect_pair(&host, &client, &server);
   net_write(client, "last words", 10);
   net_close(client);
@@ -156,7 +156,7 @@ TEST_F(NetTest, PeerClosingLeavesBufferedBytesReadable) {
 }
 
 TEST_F(NetTest, ClosingFreesEntriesForReuseAndLeavesHostsOpen) {
-  int32_t host, client, server;
+  int32_t host = 0, client = 0, server = 0;
   connect_pair(&host, &client, &server);
   net_close(host);
   net_close(-77);
@@ -184,7 +184,7 @@ TEST_F(NetTest, ClosingFreesEntriesForReuseAndLeavesHostsOpen) {
 }
 
 TEST_F(NetTest, HandleErrors) {
-  int32_t host, client, server;
+  int32_t host = 0, client = 0, server = 0;
   connect_pair(&host, &client, &server);
   char byte = 0;
   const std::function<void()> uses_of_non_connections[] = {

@@ -16,6 +16,8 @@
 #include "screen/screen_init.h"
 #include "x_observer.h"
 
+#include "support/eventually.h"
+
 namespace {
 
 StringDesc* bytes(const std::string& text) {
@@ -36,15 +38,6 @@ std::string run(const std::string& command) {
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
   pclose(pipe);
   return out;
-}
-
-bool eventually(const std::function<bool()>& condition, int limit_ms = 10000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
 }
 
 std::string temp_file(const std::string& name, const std::string& contents) {
