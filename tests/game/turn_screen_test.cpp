@@ -3,6 +3,7 @@
 
 #include "game/game_driver.h"
 #include "game/game_play.h"
+#include "numbers/timing.h"
 #include "texts.h"
 
 namespace {
@@ -36,11 +37,13 @@ TEST(GameOpening, ShowsFourLinesThenTheTurnScreenAfterAKey) {
 
 TEST(GameOpening, AKeyTypedBeforeTheTextEndsTheWaitAndStartsTheFullTenMinutes) {
   GameDriver game;
+  const int64_t pressed_ms = clock_ms();
   game.press('x');
   ASSERT_TRUE(game.wait_for_prompt()) << game.screen().dump();
-  const std::string countdown = game.screen().row(2);
-  EXPECT_GE(countdown_seconds(countdown), 599) << "'" << countdown << "'";
-  EXPECT_LE(countdown_seconds(countdown), 600) << "'" << countdown << "'";
+  const double waited = double(clock_ms() - pressed_ms) / 1000;
+  const double left = countdown_seconds(game.screen().row(2));
+  EXPECT_LE(left, 600) << game.screen().row(2);
+  EXPECT_GE(left, 600 - waited - 0.001) << game.screen().row(2);
 }
 
 TEST(GameTurnScreen, TitleBlockCompassAndHintStandWhereTheyBelong) {
