@@ -134,15 +134,16 @@ GameDriver::GameDriver() {
 }
 
 GameDriver::~GameDriver() {
-  if (!game_parked()) {
+  // A game still running is stopped: the end prompt takes a key, anywhere else an error that is
+  // answered No parks the program thread.
+  answer_no_.store(true);
+  for (int attempt = 0; attempt < 50 && !game_parked(); ++attempt) {
     if (program_thread_parked.load() != 0) {
-      // Waiting at the end prompt: any key ends it.
       press(' ');
-    } else {
-      answer_no_.store(true);
+    } else if (!error_is_pending()) {
       raise_error(5);
     }
-    wait_until_parked();
+    wait_until_parked(std::chrono::milliseconds(200));
   }
   stop_.store(true);
   pump_.join();
