@@ -2,6 +2,7 @@
 #include "core/run_state.h"
 
 #include "errors/errors.h"
+#include "errors/errors.h"
 #include "platform/sleep.h"
 
 std::atomic<int32_t> attention_pending{0};
@@ -38,4 +39,16 @@ void park_program_thread() {
   thread_exit_bits.fetch_or(1, std::memory_order_release);
   while (!shutting_down.load(kRelaxed)) platform_sleep(16);
   for (;;) platform_sleep(16);
+}
+
+void run_state_reset() {
+  for (auto* word : {&attention_pending, &close_request, &program_handles_close, &thread_exit_bits,
+                     &program_thread_parked, &frame_thread_hold, &timer_thread_hold, &shell_hold,
+                     &frame_attempts, &threads_started, &retrace_live, &retrace_latch,
+                     &window_created, &frame_hold, &previous_frame_valid}) {
+    word->store(0, kRelaxed);
+  }
+  for (auto* flag : {&paused, &program_ended, &shutting_down}) flag->store(0, kRelaxed);
+  auto_display.store(1, kRelaxed);
+  error_pending.store(0, kRelaxed);
 }

@@ -36,3 +36,8 @@ int32_t close_request_take();
 
 // Stops the program thread for good: marks it parked, then sleeps until the process ends.
 [[noreturn]] void park_program_thread();
+
+// Puts every run-state and frame-composition word back to its start value, with the pending
+// error cleared: the state of a process that has not started its threads. For the in-process
+// runs of tests and tools, which start the runtime again and again in one process.
+void run_state_reset();

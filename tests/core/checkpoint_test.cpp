@@ -24,12 +24,7 @@ std::vector<std::string> handler_log;
 class CheckpointTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    error_pending = 0;
-    attention_pending = 0;
-    paused = 0;
-    shutting_down = 0;
-    program_thread_parked = 0;
-    thread_exit_bits = 0;
+    run_state_reset();
     for (KeyEventEntry& e : KeyEventTable) e = KeyEventEntry{};
     for (int i = 0; i < kDeviceEventBlock * 2; ++i) DeviceEventTable[i] = DeviceEventEntry{};
     device_count = 0;

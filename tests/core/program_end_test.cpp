@@ -26,11 +26,7 @@ namespace {
 class ProgramEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    error_pending = 0;
-    program_ended = 0;
-    program_thread_parked = 0;
-    thread_exit_bits = 0;
-    shutting_down = 0;
+    run_state_reset();
     program_handles_close = 1;
     auto_display = 0;
     conv_memory_reset();

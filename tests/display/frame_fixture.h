@@ -20,11 +20,7 @@
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    error_pending = 0;
-    threads_started = 0;
-    frame_hold = 0;
-    auto_display = 1;
-    frame_attempts = 0;
+    run_state_reset();
     conv_memory_reset();
     strings_init();
     screen_init();

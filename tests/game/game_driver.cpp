@@ -111,19 +111,9 @@ GameDriver::GameDriver() {
     return MessageAnswer::yes;
   });
 
-  threads_started.store(0);
-  auto_display.store(1);
-  frame_hold.store(0);
+  run_state_reset();
   platform_key_state_set_for_test(&kNoLockKeys);
   runtime_prepare(0, nullptr);
-  attention_pending.store(0);
-  paused.store(0);
-  program_ended.store(0);
-  close_request.store(0);
-  program_handles_close.store(0);
-  thread_exit_bits.store(0);
-  program_thread_parked.store(0);
-  error_pending.store(0);
   sleep_wake.store(0);
   limit_last = 0;
 
