@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr uint32_t kTimerIdleSleepMs = 8;
+
 thread_local ThreadRole role = ThreadRole::main;
 ProgramEntry program_entry = nullptr;
 
@@ -38,6 +40,12 @@ void timer_thread() {
       continue;
     }
     if (!timers_scan(double(clock_ms()) * 0.001)) continue;
+    if (!timers_running()) {
+      // Nothing to time closely. A timer switched on meanwhile is started (its first due scan
+      // only records the time) at most one idle sleep late.
+      platform_sleep(kTimerIdleSleepMs);
+      continue;
+    }
     platform_sleep(++cycle % 4 == 0 ? 1 : 0);
   }
   thread_exit_bits.fetch_or(2, std::memory_order_release);
@@ -127,6 +135,15 @@ bool timers_scan(double now) {
     if (timer_thread_hold.load(kRelaxed) == 1) return false;
   }
   return true;
+}
+
+bool timers_running() {
+  const int32_t count = timer_count.load(kRelaxed);
+  for (int32_t i = 0; i < count; ++i) {
+    const TimerEntry& t = TimerTable[i];
+    if (t.in_use && t.handler != 0 && t.state == 1) return true;
+  }
+  return false;
 }
 
 void bios_ticks_update(uint32_t clock_ms_now) {

@@ -18,6 +18,10 @@ void threads_start(ProgramEntry entry);
 // the timers that are due. False when a hold request abandoned the scan.
 bool timers_scan(double now_s);
 
+// True while some timer is on (in use, with a handler, state 1): only then does the timer
+// thread poll closely.
+bool timers_running();
+
 // Writes the emulated BIOS tick count (18.2 per second since local midnight) for a clock
 // reading in milliseconds.
 void bios_ticks_update(uint32_t clock_ms_now);

@@ -270,9 +270,20 @@ void present_frame() {
   if (!(paused.load(kRelaxed) & 1)) glutSwapBuffers();
 }
 
+namespace {
+constexpr int kRedisplayMs = 8;
+int redisplay_due_ms = 0;  // the toolkit's elapsed time of the next tick
+}  // namespace
+
 void redisplay_tick(int) {
   glutPostRedisplay();
-  glutTimerFunc(8, redisplay_tick, 0);
+  glutTimerFunc(kRedisplayMs, redisplay_tick, 0);
+  redisplay_due_ms = glutGet(GLUT_ELAPSED_TIME) + kRedisplayMs;
+}
+
+int redisplay_wait_ms() {
+  const int wait = redisplay_due_ms - glutGet(GLUT_ELAPSED_TIME);
+  return wait < 1 ? 1 : wait > kRedisplayMs ? kRedisplayMs : wait;
 }
 
 void on_reshape(int width, int height) {

@@ -99,15 +99,18 @@ void size_hints_follow_resize_mode() {
 }
 
 [[noreturn]] void event_loop() {
-  const int fd = ConnectionNumber(glXGetCurrentDisplay());
+  Display* dpy = glXGetCurrentDisplay();
+  const int fd = ConnectionNumber(dpy);
   for (;;) {
     if (window_park_request.load(kRelaxed)) park_window_thread();
     title_apply();
     size_hints_follow_resize_mode();
     glutMainLoopEvent();
     if (window_park_request.load(kRelaxed)) park_window_thread();
+    // Events wake the loop at once; otherwise it sleeps until the toolkit's next timer.
+    if (XEventsQueued(dpy, QueuedAlready) > 0) continue;
     pollfd wait{fd, POLLIN, 0};
-    poll(&wait, 1, 1);
+    poll(&wait, 1, redisplay_wait_ms());
   }
 }
 

@@ -46,7 +46,6 @@ unsigned int scroll_lock_keycode = 0;
 
 // Window thread only (the hooks run while the toolkit reads its connection).
 int32_t pause_key_down = 0;  // code sent for the Pause key's press, until its release
-bool shift_tab_down = false;
 bool pointer_known = false;
 int pointer_x = 0, pointer_y = 0;
 
@@ -68,11 +67,6 @@ Bool queued_close(Display*, XEvent* ev, XPointer) {
   return is_close(*ev) ? True : False;
 }
 
-int modifiers_of(unsigned int state) {
-  return ((state & ShiftMask) ? kModifierShift : 0) | ((state & ControlMask) ? kModifierCtrl : 0) |
-         ((state & Mod1Mask) ? kModifierAlt : 0);
-}
-
 void key_seen(const XKeyEvent& key, bool press) {
   if (key.keycode == scroll_lock_keycode) {
     // The usual keyboard map keeps no Scroll Lock indicator; the system key state counts
@@ -87,25 +81,31 @@ void key_seen(const XKeyEvent& key, bool press) {
       on_window_key(pause_key_down, 0);
       pause_key_down = 0;
     }
-  } else if (key.keycode == tab_keycode && (press ? (key.state & ShiftMask) : shift_tab_down)) {
-    // The toolkit reports nothing for Shift+Tab (its key symbol is ISO_Left_Tab). A Tab
-    // released after Shift is a plain Tab again, and that release the toolkit reports itself.
-    shift_tab_down = press;
-    if (press || (key.state & ShiftMask)) {
-      on_char_key(9, press, modifiers_of(key.state) | kModifierShift);
-    }
   }
+}
+
+// The toolkit reports nothing for Shift+Tab (its key symbol is ISO_Left_Tab). Without Shift
+// in the event's state the toolkit reads it as Tab and reports it in its place in the event
+// order, after the Shift press before it; the key layer knows Shift is held from that press.
+void shift_tab_as_tab(XKeyEvent& key) {
+  if (key.keycode == tab_keycode) key.state &= ~ShiftMask;
 }
 
 Bool key_press_hook(Display* dpy, XEvent* re, xEvent* event) {
   Bool keep = previous_key_press(dpy, re, event);
-  if (keep) key_seen(re->xkey, true);
+  if (keep) {
+    key_seen(re->xkey, true);
+    shift_tab_as_tab(re->xkey);
+  }
   return keep;
 }
 
 Bool key_release_hook(Display* dpy, XEvent* re, xEvent* event) {
   Bool keep = previous_key_release(dpy, re, event);
-  if (keep) key_seen(re->xkey, false);
+  if (keep) {
+    key_seen(re->xkey, false);
+    shift_tab_as_tab(re->xkey);
+  }
   return keep;
 }
 

@@ -15,3 +15,7 @@ void window_size_free();
 
 // The current window becomes the owner of message boxes.
 void window_owner_publish();
+
+// Milliseconds until the next redisplay tick is due (1 to 8): how long the event loop may wait
+// for the connection before the toolkit has a timer to run.
+int redisplay_wait_ms();

@@ -10,9 +10,12 @@ namespace {
 
 // Zero-length sleeps this close together (ns) count as one polling run.
 constexpr int64_t kRunGapNs = 2'000'000;
-// Zero-length sleeps of a run that only yield before the run backs off to real sleeps.
+// Zero-length sleeps of a run that only yield before the run backs off to real sleeps of a
+// millisecond, and after about half a second of waiting to two milliseconds.
 constexpr int kYieldsBeforeBackoff = 16;
+constexpr int kShortSleepsBeforeLongBackoff = 500;
 constexpr long kBackoffSleepNs = 1'000'000;
+constexpr long kLongBackoffSleepNs = 2'000'000;
 
 thread_local int zero_run = 0;
 thread_local int64_t last_return_ns = 0;
@@ -42,10 +45,14 @@ void platform_sleep(uint32_t ms) {
   if (start - last_return_ns > kRunGapNs) zero_run = 0;
   if (ms > 0) {
     sleep_ns(long(ms) * 1'000'000);
-  } else if (++zero_run <= kYieldsBeforeBackoff) {
-    sched_yield();
   } else {
-    sleep_ns(kBackoffSleepNs);
+    constexpr int kLongRun = kYieldsBeforeBackoff + kShortSleepsBeforeLongBackoff;
+    if (zero_run < kLongRun) ++zero_run;
+    if (zero_run <= kYieldsBeforeBackoff) {
+      sched_yield();
+    } else {
+      sleep_ns(zero_run < kLongRun ? kBackoffSleepNs : kLongBackoffSleepNs);
+    }
   }
   last_return_ns = now_ns();
 }

@@ -31,6 +31,15 @@ class TimerScanTest : public ::testing::Test {
   static TimerEntry& timer() { return TimerTable[1]; }
 };
 
+TEST_F(TimerScanTest, OnlyATimerThatIsOnCountsAsRunning) {
+  EXPECT_TRUE(timers_running());
+  timer().state = 0;
+  EXPECT_FALSE(timers_running()) << "a timer switched off";
+  timer().state = 1;
+  timer().handler = 0;
+  EXPECT_FALSE(timers_running()) << "a timer without a handler";
+}
+
 TEST_F(TimerScanTest, FirstDueScanOnlyStartsTheTimer) {
   ASSERT_TRUE(timers_scan(0.5));
   EXPECT_EQ(timer().last, 0.0) << "not due before one interval has passed";

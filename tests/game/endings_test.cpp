@@ -109,12 +109,12 @@ TEST(GameEndings, CountdownKeepsItsDeadlineAcrossMidnight) {
   game.press(' ');
   ASSERT_TRUE(game.wait_for_prompt());
   game.advance_clock_ms(2 * 60 * 1000);
-  ASSERT_TRUE(game.wait_for([](const FrameText& f) {
-    const double left = countdown_seconds(f.row(2));
+  double left = -1;
+  ASSERT_TRUE(game.wait_for([&](const FrameText& f) {
+    left = countdown_seconds(f.row(2));
     return left > 0 && left <= 8 * 60;
   })) << game.screen().row(2);
-  const double left = countdown_seconds(game.screen().row(2));
-  EXPECT_GT(left, 7 * 60) << game.screen().row(2);
+  EXPECT_GT(left, 7 * 60);
 }
 
 }  // namespace

@@ -167,8 +167,11 @@ void GameDriver::take_newest_frame() {
   std::lock_guard lock(mutex_);
   f.serial = latest_.serial + 1;
   if (f.rows >= kCountdownRow) {
+    // The frame builder reads the page while the prompt redraws it, so a frame may catch the
+    // countdown mid-draw: a cell that matches no glyph reads as '?'. Only whole rows count.
     const std::string countdown = f.row(kCountdownRow);
-    if (!countdown.empty() && (countdowns_.empty() || countdowns_.back() != countdown)) {
+    const bool whole = countdown.find('?') == std::string::npos;
+    if (!countdown.empty() && whole && (countdowns_.empty() || countdowns_.back() != countdown)) {
       countdowns_.push_back(countdown);
     }
   }

@@ -40,8 +40,13 @@ TEST(GameOpening, AKeyTypedBeforeTheTextEndsTheWaitAndStartsTheFullTenMinutes) {
   const int64_t pressed_ms = clock_ms();
   game.press('x');
   ASSERT_TRUE(game.wait_for_prompt()) << game.screen().dump();
+  // A frame may catch the countdown mid-draw; the first whole one is read.
+  double left = -1;
+  ASSERT_TRUE(game.wait_for([&](const FrameText& f) {
+    left = countdown_seconds(f.row(2));
+    return left >= 0;
+  })) << game.screen().row(2);
   const double waited = double(clock_ms() - pressed_ms) / 1000;
-  const double left = countdown_seconds(game.screen().row(2));
   EXPECT_LE(left, 600) << game.screen().row(2);
   EXPECT_GE(left, 600 - waited - 0.001) << game.screen().row(2);
 }
