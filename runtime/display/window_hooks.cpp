@@ -91,19 +91,12 @@ void shift_tab_as_tab(XKeyEvent& key) {
   if (key.keycode == tab_keycode) key.state &= ~ShiftMask;
 }
 
-Bool key_press_hook(Display* dpy, XEvent* re, xEvent* event) {
-  Bool keep = previous_key_press(dpy, re, event);
+// Both key hooks: the key layer's keys first, then Shift+Tab handed on as Tab.
+template <WireToEvent* previous>
+Bool key_hook(Display* dpy, XEvent* re, xEvent* event) {
+  Bool keep = (*previous)(dpy, re, event);
   if (keep) {
-    key_seen(re->xkey, true);
-    shift_tab_as_tab(re->xkey);
-  }
-  return keep;
-}
-
-Bool key_release_hook(Display* dpy, XEvent* re, xEvent* event) {
-  Bool keep = previous_key_release(dpy, re, event);
-  if (keep) {
-    key_seen(re->xkey, false);
+    key_seen(re->xkey, re->type == KeyPress);
     shift_tab_as_tab(re->xkey);
   }
   return keep;
@@ -159,8 +152,8 @@ void window_hooks_install() {
   tab_keycode = XKeysymToKeycode(dpy, XK_Tab);
   scroll_lock_keycode = XKeysymToKeycode(dpy, XK_Scroll_Lock);
   previous_client_message = XESetWireToEvent(dpy, ClientMessage, close_hook);
-  previous_key_press = XESetWireToEvent(dpy, KeyPress, key_press_hook);
-  previous_key_release = XESetWireToEvent(dpy, KeyRelease, key_release_hook);
+  previous_key_press = XESetWireToEvent(dpy, KeyPress, key_hook<&previous_key_press>);
+  previous_key_release = XESetWireToEvent(dpy, KeyRelease, key_hook<&previous_key_release>);
   previous_motion = XESetWireToEvent(dpy, MotionNotify, motion_hook);
   previous_expose = XESetWireToEvent(dpy, Expose, expose_hook);
   // The window was mapped before the hooks went in, and the round trips above may already have
