@@ -9,7 +9,6 @@ set(FUNHOUSE_RELEASE_DATE "2026-12-12")
 # so it names a placeholder of the reserved example domain.
 set(FUNHOUSE_SCREENSHOT_URL "https://example.org/funhouse/turn-screen.png")
 set(FUNHOUSE_GAMES_DIR "games")
-set(FUNHOUSE_EXECUTABLE "${CMAKE_INSTALL_PREFIX}/${FUNHOUSE_GAMES_DIR}/funhouse")
 set(FUNHOUSE_ICON_SIZES 16 32 48 64 128 256)
 
 set(_src ${CMAKE_CURRENT_LIST_DIR})

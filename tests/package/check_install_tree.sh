@@ -34,7 +34,8 @@ grep -q "<id>$id</id>" "$metainfo" || fail "metadata id is not $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
   fail "metadata does not launch $id.desktop"
 entry() { sed -n "s/^$1=//p" "$desktop"; }
-[ -x "$stage$(entry Exec)" ] || fail "Exec=$(entry Exec) is not the installed game"
+# Started through PATH, where /usr/games is.
+[ -x "$stage/usr/games/$(entry Exec)" ] || fail "Exec=$(entry Exec) is not the installed game"
 [ "$(entry Icon)" = "$id" ] || fail "Icon=$(entry Icon) is not $id"
 [ -f "$stage/usr/share/icons/hicolor/48x48/apps/$id.png" ] || fail "no 48x48 icon"
 [ -f "$stage/usr/share/icons/hicolor/256x256/apps/$id.png" ] || fail "no 256x256 icon"

@@ -67,7 +67,7 @@ TEST_F(PackageWindowTest, BuiltGameCarriesTheDesktopEntrysWindowClass) {
 TEST_F(PackageWindowTest, InstalledGameStartsFromPath) {
   if (geteuid() != 0) GTEST_SKIP() << "the package is installed only by root";
   const std::string entry = "/usr/share/applications/" FUNHOUSE_ID ".desktop";
-  ASSERT_EQ(desktop_entry_value(entry, "Exec"), "/usr/games/funhouse");
+  ASSERT_EQ(desktop_entry_value(entry, "Exec"), "funhouse");
   // The shell finds the game on a user's PATH, then becomes it.
   Process game("/bin/sh",
                {"-c", "PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games; "
