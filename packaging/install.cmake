@@ -66,15 +66,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-# The first line is the synopsis; the others are the extended description, each starting with
-# a space as the control file wants it.
+# The extended description; CPack puts the summary before it and indents it for the control file.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Funhouse is a text adventure with a clock. On a bored Friday night in a
- small town you have ten minutes of real time to walk the 14 locations of
- a carnival's cheap fun-house ride, from its entrance to its exit, typing
- short commands while a countdown runs at the top of the screen.
- .
- The game runs in its own window on an emulated PC text console: 640 by
- 480 pixels, 16 colours and the 8 by 16 glyphs of code page 437.")
+    "Funhouse is a text adventure with a clock. On a bored Friday night in a
+small town you have ten minutes of real time to walk the 14 locations of
+a carnival's cheap fun-house ride, from its entrance to its exit, typing
+short commands while a countdown runs at the top of the screen.
+
+The game runs in its own window on an emulated PC text console: 640 by
+480 pixels, 16 colours and the 8 by 16 glyphs of code page 437.")
 include(CPack)

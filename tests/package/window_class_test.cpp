@@ -1,14 +1,16 @@
 // The game's window as the desktop sees it: its WM_CLASS matches the desktop entry's
 // StartupWMClass, for the built game and for the game installed from the package and started
 // from PATH; closing it ends the game with status 0.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <memory>
 #include <string>
+
+// After GoogleTest, whose names the X headers' macros would clash with.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "e2e/x_session.h"
 
@@ -70,8 +72,9 @@ TEST_F(PackageWindowTest, InstalledGameStartsFromPath) {
   ASSERT_EQ(desktop_entry_value(entry, "Exec"), "funhouse");
   // The shell finds the game on a user's PATH, then becomes it.
   Process game("/bin/sh",
-               {"-c", "PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games; "
-                      "[ \"$(command -v funhouse)\" = /usr/games/funhouse ] && exec funhouse"});
+               {"-c",
+                "PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games; "
+                "[ \"$(command -v funhouse)\" = /usr/games/funhouse ] && exec funhouse"});
   play_and_close(game, entry);
 }
 
