@@ -50,9 +50,9 @@ foreach(size IN LISTS FUNHOUSE_ICON_SIZES)
           RENAME ${FUNHOUSE_ID}.png)
 endforeach()
 install(FILES ${_out}/funhouse.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-# The README keeps its screenshot beside it, where its link points.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${_src}/copyright ${_out}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README keeps its screenshot beside it, where its link points.
 install(FILES ${PROJECT_SOURCE_DIR}/game/turn-screen.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/game)
 
 set(CPACK_GENERATOR DEB)
