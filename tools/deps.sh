@@ -7,6 +7,7 @@ packages=(
   freeglut3-dev libgl-dev libglu1-mesa-dev libx11-dev libxtst-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils xfonts-base xclip imagemagick
+  python3 dpkg-dev lintian desktop-file-utils appstream man-db
 )
 
 missing=()

@@ -5,9 +5,12 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "core/run_state.h"
 #include "core/threads.h"
@@ -114,6 +117,18 @@ void size_hints_follow_resize_mode() {
   }
 }
 
+// Desktops match a window to its menu entry by WM_CLASS: the program's file name, and the same
+// name capitalised as the class (funhouse, Funhouse).
+void window_class_set(const char* program) {
+  std::string name = program ? program : "";
+  name.erase(0, name.rfind('/') + 1);
+  if (name.empty()) return;
+  std::string class_name = name;
+  class_name[0] = char(std::toupper(static_cast<unsigned char>(class_name[0])));
+  XClassHint hint{name.data(), class_name.data()};
+  XSetClassHint(glXGetCurrentDisplay(), glXGetCurrentDrawable(), &hint);
+}
+
 }  // namespace
 
 void window_callbacks_register() {
@@ -150,6 +165,7 @@ void window_run(int* argc, char** argv) {
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
   char* title = title_pending.exchange(nullptr, std::memory_order_acquire);
   glutCreateWindow(title ? title : "Untitled");
+  window_class_set(*argc > 0 ? argv[0] : nullptr);
   title_current = title;
   window_created.store(1, kRelaxed);
   window_hooks_install();

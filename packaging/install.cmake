@@ -1,0 +1,78 @@
+# Install rules and the Debian package (CPack DEB): the game under games/, its desktop entry,
+# icons, AppStream metadata, manual page, README and copyright. Included from the top
+# CMakeLists.txt.
+include(GNUInstallDirs)
+
+set(FUNHOUSE_ID "org.example.funhouse")
+set(FUNHOUSE_RELEASE_DATE "2026-12-12")
+# No public home for the project yet: the validators want a web address for the screenshot,
+# so it names a placeholder of the reserved example domain.
+set(FUNHOUSE_SCREENSHOT_URL "https://example.org/funhouse/turn-screen.png")
+set(FUNHOUSE_GAMES_DIR "games")
+set(FUNHOUSE_ICON_SIZES 16 32 48 64 128 256)
+
+set(_src ${CMAKE_CURRENT_LIST_DIR})
+set(_out ${PROJECT_BINARY_DIR}/packaging)
+
+configure_file(${_src}/funhouse.desktop.in ${_out}/${FUNHOUSE_ID}.desktop @ONLY)
+configure_file(${_src}/funhouse.metainfo.xml.in ${_out}/${FUNHOUSE_ID}.metainfo.xml @ONLY)
+configure_file(${_src}/funhouse.6.in ${_out}/funhouse.6 @ONLY)
+
+# Icons from the game's own glyph table and palette; manual page and changelog compressed as
+# Debian wants them (-n: no time stamp, so the package is reproducible).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+set(_icons "")
+foreach(size IN LISTS FUNHOUSE_ICON_SIZES)
+  list(APPEND _icons ${_out}/icons/${size}x${size}.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${_icons}
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/make_icons.py ${_out}/icons
+          ${FUNHOUSE_ICON_SIZES}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/make_icons.py ${PROJECT_SOURCE_DIR}/runtime/screen/glyph_data.cpp
+          ${PROJECT_SOURCE_DIR}/runtime/screen/palettes.cpp
+  COMMENT "Drawing the icons from the glyph table")
+add_custom_command(
+  OUTPUT ${_out}/funhouse.6.gz ${_out}/changelog.gz
+  COMMAND ${GZIP_EXECUTABLE} -9nc ${_out}/funhouse.6 > ${_out}/funhouse.6.gz
+  COMMAND ${GZIP_EXECUTABLE} -9nc ${_src}/changelog > ${_out}/changelog.gz
+  DEPENDS ${_out}/funhouse.6 ${_src}/changelog)
+add_custom_target(funhouse_package_files ALL DEPENDS ${_icons} ${_out}/funhouse.6.gz
+                                                    ${_out}/changelog.gz)
+
+install(TARGETS funhouse RUNTIME DESTINATION ${FUNHOUSE_GAMES_DIR})
+install(FILES ${_out}/${FUNHOUSE_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${_out}/${FUNHOUSE_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size IN LISTS FUNHOUSE_ICON_SIZES)
+  install(FILES ${_out}/icons/${size}x${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME ${FUNHOUSE_ID}.png)
+endforeach()
+install(FILES ${_out}/funhouse.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${_src}/copyright ${_out}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README keeps its screenshot beside it, where its link points.
+install(FILES ${PROJECT_SOURCE_DIR}/game/turn-screen.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/game)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME funhouse)
+set(CPACK_PACKAGE_VENDOR "The Funhouse authors")
+set(CPACK_PACKAGE_CONTACT "The Funhouse authors <funhouse@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "timed text adventure in a small-town carnival's fun house")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+# The extended description; CPack puts the summary before it and indents it for the control file.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Funhouse is a text adventure with a clock. On a bored Friday night in a
+small town you have ten minutes of real time to walk the 14 locations of
+a carnival's cheap fun-house ride, from its entrance to its exit, typing
+short commands while a countdown runs at the top of the screen.
+
+The game runs in its own window on an emulated PC text console: 640 by
+480 pixels, 16 colours and the 8 by 16 glyphs of code page 437.")
+include(CPack)

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs the release package on this machine with apt (root only: exits 77, skipped, for
+# anyone else). Removes it again at once if the installation fails half-way.
+# Usage: apt_install.sh SOURCE_DIR
+set -euo pipefail
+[ "$(id -u)" -eq 0 ] || { echo "not root: the package is not installed"; exit 77; }
+src=$1
+deb=$("$src/tools/package.sh" | tail -n 1)
+apt() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 -y -q "$@"; }
+if ! apt install --reinstall --no-install-recommends "$deb"; then
+  apt purge funhouse || true
+  exit 1
+fi
+[ "$(PATH=/usr/local/bin:/usr/bin:/bin:/usr/games command -v funhouse)" = /usr/games/funhouse ]
