@@ -1,4 +1,5 @@
 // The chain statement and the check every program runs at its start.
+#include "files/out_of_memory.h"
 #include "files/chain.h"
 
 #include <algorithm>
@@ -141,7 +142,7 @@ void chain_program_folder_override(const std::string& folder) {
   folder_override = folder;
 }
 
-void chain_file_write(const std::string& file_name, const std::string& directory) {
+void chain_file_write(const std::string& file_name, const std::string& directory) try {
   if (error_is_pending()) return;
   platform_file_delete(file_name);
   const int32_t n = file_free_number();
@@ -154,9 +155,11 @@ void chain_file_write(const std::string& file_name, const std::string& directory
   put_value(n, 0);
   const int32_t i = file_stream(n);
   if (i >= 0) stream_close(i);
+} catch (...) {
+  files_store_failed(kFileTransferExhausted);
 }
 
-void chained_start_check() {
+void chained_start_check() try {
   if (error_is_pending() || !command_line_text) return;
   const std::string line(reinterpret_cast<const char*>(command_line_text->text),
                          size_t(command_line_text->length));
@@ -181,9 +184,11 @@ void chained_start_check() {
   size_t keep = line.size() - kChainSuffixLength;
   if (keep > 0) --keep;
   string_assign(command_line_text, temp_text(line.substr(0, keep)));
+} catch (...) {
+  files_store_failed(kFileTransferExhausted);
 }
 
-void chain_to_program(StringDesc* target) {
+void chain_to_program(StringDesc* target) try {
   if (error_is_pending()) return;
   if (target->length == 0) return raise_error(53);
   const std::string text(reinterpret_cast<const char*>(target->text), size_t(target->length));
@@ -247,10 +252,14 @@ void chain_to_program(StringDesc* target) {
   std::string compiler = own_dir + kCompilerName;
   if (!platform_is_executable(compiler)) compiler = platform_path_search(kCompilerName);
   if (!compiler.empty()) {
-    run_shell_value(temp_text("\"" + compiler + "\" -c " + target_dir + source), 0);
+    // The names come from the program's data: they go to the compiler as arguments, never
+    // through a shell that would run what they hold.
+    run_program_value(compiler, {"-c", target_dir + source});
     if (platform_program_start(own_dir + program, args, false) == 0) end_for_chain();
   }
 
   platform_file_delete(chain_file_at);
   raise_error(53);
+} catch (...) {
+  files_store_failed(kFileTransferExhausted);
 }

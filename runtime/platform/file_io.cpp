@@ -240,6 +240,12 @@ int64_t platform_file_size(int fd) {
   return st.st_size;
 }
 
+FileIdentity platform_file_identity(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return {};
+  return {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+}
+
 bool platform_file_truncate(int fd) {
   return ftruncate(fd, 0) == 0;
 }
@@ -264,6 +270,7 @@ FileFault platform_file_lock(int fd, int64_t first, int64_t length) {
 
 FileFault platform_file_unlock(int fd, int64_t first, int64_t length) {
   if (length < 0) length = kWholeFile - first;
+  if (first < 0 || first >= kWholeFile || length <= 0) return FileFault::invalid_argument;
   if (length > kWholeFile - first) length = kWholeFile - first;
   auto found = held_ranges.find(fd);
   if (found == held_ranges.end()) return FileFault::not_locked;

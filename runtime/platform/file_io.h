@@ -42,6 +42,13 @@ int64_t platform_file_write(int fd, int64_t offset, const void* buffer, int64_t 
 
 // Size in bytes, or -1.
 int64_t platform_file_size(int fd);
+// Which file the descriptor reaches (device and inode): equal for every handle of one file.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity platform_file_identity(int fd);
 // Cuts the file to nothing.
 bool platform_file_truncate(int fd);
 
