@@ -101,8 +101,8 @@ TextRead text_line_read(TextBytes& text, TextLine* line, std::string* scratch) {
     const uint8_t end_byte = data[k];
     text.advance(1);
     text.met_end = false;
-    if (!spanning) {
-      // The window's bytes may be replaced by the look at the next byte: keep the line.
+    if (!spanning && k + 1 == length) {
+      // The look at the next byte refills the window, which holds the line: keep it.
       scratch->assign(reinterpret_cast<const char*>(data), k);
       line->data = reinterpret_cast<const uint8_t*>(scratch->data());
     }

@@ -13,7 +13,8 @@ class TextBytes {
  public:
   virtual ~TextBytes() = default;
   // The bytes at the current place: at least one unless the data ends there. False after an
-  // error (raised by the source). The bytes stay valid across advance until the next window.
+  // error (raised by the source). The bytes stay valid across advance, and across a later window
+  // that starts inside this one.
   virtual bool window(const uint8_t** data, size_t* length) = 0;
   // Takes count bytes of the current window.
   virtual void advance(size_t count) = 0;
