@@ -18,6 +18,7 @@
 #include "files/streams.h"
 #include "platform/clock.h"
 #include "platform/directory.h"
+#include "platform/file_io.h"
 #include "platform/process.h"
 #include "screen/screen_state.h"
 #include "strings/string_ops.h"
@@ -155,6 +156,25 @@ void chain_file_write(const std::string& file_name, const std::string& directory
   put_value(n, 0);
   const int32_t i = file_stream(n);
   if (i >= 0) stream_close(i);
+} catch (...) {
+  files_store_failed(kFileTransferExhausted);
+}
+
+bool chain_file_read_buffer(const uint8_t* data, size_t length, std::string* directory) try {
+  if (error_is_pending()) return false;
+  int fd;
+  const std::string name = platform_memory_file(data, length, &fd);
+  if (name.empty()) {
+    raise_error(75);
+    return false;
+  }
+  const int32_t n = file_free_number();
+  file_open(temp_text(name), kOpenBinary, 0, 0, n, 0, false);
+  const bool read = !error_is_pending() && read_chain_file(n, directory);
+  const int32_t i = file_stream(n);
+  if (i >= 0) stream_close(i);
+  platform_file_close(fd);
+  return read;
 } catch (...) {
   files_store_failed(kFileTransferExhausted);
 }

@@ -265,8 +265,9 @@ TEST_F(ChainTest, HostileNamesRunNothing) {
   chain_program_folder_override("");
 }
 
-// Hand-over files cut, bent and padded at random: the check reads no further than the file,
-// raises an error of its kind or takes the file over, and the screen stays usable.
+// Hand-over bytes cut, bent and padded at random, read from memory and (every tenth) from the
+// file on the command line: the reader stays inside the bytes, raises an error of its kind or
+// takes them over, and the screen stays usable.
 TEST_F(ChainTest, RandomlyDamagedHandOverFiles) {
   print_at(2, 1, "RANDOM");
   chain_file_write("chain123.tmp", dir_);
@@ -297,11 +298,21 @@ TEST_F(ChainTest, RandomlyDamagedHandOverFiles) {
         break;
     }
     SCOPED_TRACE(k);
-    start_with(bytes, "arg");
+    std::string directory;
+    const bool read = chain_file_read_buffer(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                             bytes.size(), &directory);
     const uint32_t error = take_error();
-    ASSERT_TRUE(error == 0 || error == 5 || error == 62 || error == 258 || error == 76) << error;
-    ASSERT_FALSE(std::filesystem::exists(dir_ + "/chain123.tmp"));
-    std::filesystem::current_path(dir_);
+    ASSERT_EQ(read, error == 0);
+    ASSERT_TRUE(error == 0 || error == 5 || error == 62 || error == 258) << error;
+    if (k % 10 == 0) {
+      // The file on the command line goes the same way; a directory bent out of shape is not
+      // there to change to.
+      start_with(bytes, "arg");
+      const uint32_t file_error = take_error();
+      EXPECT_TRUE(file_error == error || (error == 0 && file_error == 76)) << file_error;
+      ASSERT_FALSE(std::filesystem::exists(dir_ + "/chain123.tmp"));
+      std::filesystem::current_path(dir_);
+    }
     const Image* dest = dest_image.get();
     ASSERT_NE(dest, nullptr);
     ASSERT_GE(dest->cursor_row, 1);
