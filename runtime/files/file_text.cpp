@@ -99,6 +99,10 @@ void scratch_trim() {
 }  // namespace
 
 int32_t file_read_byte(int32_t stream) {
+  if (!stream_valid(stream)) {
+    raise_error(258);
+    return -2;
+  }
   StreamText text(stream);
   const int32_t b = text_peek(text);
   if (b >= 0) text.advance(1);
@@ -106,6 +110,7 @@ int32_t file_read_byte(int32_t stream) {
 }
 
 void file_skip_line_end(int32_t stream, int32_t end_byte) {
+  if (!stream_valid(stream)) return raise_error(258);
   StreamText text(stream);
   const int32_t other = end_byte == '\r' ? '\n' : '\r';
   if (text_peek(text) == other) text.advance(1);
@@ -124,21 +129,22 @@ void file_print(int32_t n, const StringDesc* text, bool space_after, bool to_nex
   }
   const int32_t i = file_stream_checked(n);
   if (i < 0) return;
-  StreamRecord& s = stream_at(i);
+  const StreamRecord& s = stream_at(i);
   if (s.mode != kModeOutput) return raise_error(54);
   if (!s.writable) return raise_error(75);
 
+  int64_t column = s.column;
   for (int32_t k = 0; k < text->length; ++k) {
     if (text->text[k] == '\r') {
-      s.column = 1;
+      column = 1;
     } else if (text->text[k] != '\n') {
-      ++s.column;
+      ++column;
     }
   }
   int64_t spaces = space_after ? 1 : 0;
   if (to_next_zone) {
     ++spaces;
-    while ((s.column + spaces - 1) % kZoneWidth != 0) ++spaces;
+    while ((column + spaces - 1) % kZoneWidth != 0) ++spaces;
   }
   // The item goes to the file in one transfer: the text, its spaces and the line end.
   char tail[sizeof kSpaces + 2];
@@ -148,16 +154,17 @@ void file_print(int32_t n, const StringDesc* text, bool space_after, bool to_nex
     tail[tail_length++] = '\r';
     tail[tail_length++] = '\n';
   }
-  s.column = line_end ? 1 : s.column + spaces;
+  const int64_t column_after = line_end ? 1 : column + spaces;
   if (text->length <= kJoinedPrint) {
     char joined[kJoinedPrint + sizeof tail];
     if (text->length > 0) std::memcpy(joined, text->text, size_t(text->length));
     std::memcpy(joined + text->length, tail, size_t(tail_length));
-    write_checked(i, joined, text->length + tail_length);
+    if (write_checked(i, joined, text->length + tail_length)) stream_at(i).column = column_after;
     return;
   }
   if (!write_checked(i, text->text, text->length)) return;
-  if (tail_length > 0) write_checked(i, tail, tail_length);
+  stream_at(i).column = column;
+  if (tail_length > 0 && write_checked(i, tail, tail_length)) stream_at(i).column = column_after;
 } catch (...) {
   files_store_failed(kFileTransferExhausted);
 }
