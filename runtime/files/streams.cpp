@@ -424,7 +424,12 @@ int64_t bytes_read_last() {
 
 int64_t stream_bytes_waiting(int32_t i) {
   if (!stream_valid(i) || !StreamTable[size_t(i)].com_port) return -1;
-  return platform_serial_waiting(stream_handles[size_t(i)]);
+  const int64_t waiting = platform_serial_waiting(stream_handles[size_t(i)]);
+  if (waiting < 0) return waiting;
+  // A byte a text read looked at but did not take is still waiting for the program.
+  const ReadAhead& block = read_aheads[size_t(i)];
+  const bool held = block.length > 0 && block.start == StreamTable[size_t(i)].position;
+  return waiting + (held ? 1 : 0);
 }
 
 int32_t stream_read_ahead(int32_t i, const uint8_t** data, int64_t* length) {
