@@ -1,4 +1,5 @@
 // The chain statement and the check every program runs at its start.
+#include "files/out_of_memory.h"
 #include "files/chain.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "files/streams.h"
 #include "platform/clock.h"
 #include "platform/directory.h"
+#include "platform/file_io.h"
 #include "platform/process.h"
 #include "screen/screen_state.h"
 #include "strings/string_ops.h"
@@ -141,7 +143,7 @@ void chain_program_folder_override(const std::string& folder) {
   folder_override = folder;
 }
 
-void chain_file_write(const std::string& file_name, const std::string& directory) {
+void chain_file_write(const std::string& file_name, const std::string& directory) try {
   if (error_is_pending()) return;
   platform_file_delete(file_name);
   const int32_t n = file_free_number();
@@ -154,9 +156,30 @@ void chain_file_write(const std::string& file_name, const std::string& directory
   put_value(n, 0);
   const int32_t i = file_stream(n);
   if (i >= 0) stream_close(i);
+} catch (...) {
+  files_store_failed(kFileTransferExhausted);
 }
 
-void chained_start_check() {
+bool chain_file_read_buffer(const uint8_t* data, size_t length, std::string* directory) try {
+  if (error_is_pending()) return false;
+  int fd;
+  const std::string name = platform_memory_file(data, length, &fd);
+  if (name.empty()) {
+    raise_error(75);
+    return false;
+  }
+  const int32_t n = file_free_number();
+  file_open(temp_text(name), kOpenBinary, 0, 0, n, 0, false);
+  const bool read = !error_is_pending() && read_chain_file(n, directory);
+  const int32_t i = file_stream(n);
+  if (i >= 0) stream_close(i);
+  platform_file_close(fd);
+  return read;
+} catch (...) {
+  files_store_failed(kFileTransferExhausted);
+}
+
+void chained_start_check() try {
   if (error_is_pending() || !command_line_text) return;
   const std::string line(reinterpret_cast<const char*>(command_line_text->text),
                          size_t(command_line_text->length));
@@ -181,9 +204,11 @@ void chained_start_check() {
   size_t keep = line.size() - kChainSuffixLength;
   if (keep > 0) --keep;
   string_assign(command_line_text, temp_text(line.substr(0, keep)));
+} catch (...) {
+  files_store_failed(kFileTransferExhausted);
 }
 
-void chain_to_program(StringDesc* target) {
+void chain_to_program(StringDesc* target) try {
   if (error_is_pending()) return;
   if (target->length == 0) return raise_error(53);
   const std::string text(reinterpret_cast<const char*>(target->text), size_t(target->length));
@@ -247,10 +272,14 @@ void chain_to_program(StringDesc* target) {
   std::string compiler = own_dir + kCompilerName;
   if (!platform_is_executable(compiler)) compiler = platform_path_search(kCompilerName);
   if (!compiler.empty()) {
-    run_shell_value(temp_text("\"" + compiler + "\" -c " + target_dir + source), 0);
+    // The names come from the program's data: they go to the compiler as arguments, never
+    // through a shell that would run what they hold.
+    run_program_value(compiler, {"-c", target_dir + source});
     if (platform_program_start(own_dir + program, args, false) == 0) end_for_chain();
   }
 
   platform_file_delete(chain_file_at);
   raise_error(53);
+} catch (...) {
+  files_store_failed(kFileTransferExhausted);
 }

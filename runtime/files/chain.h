@@ -17,6 +17,10 @@ constexpr int32_t kChainDirectoryMax = 4095;
 // tag off the command line. A malformed file raises an ordinary runtime error.
 void chained_start_check();
 
+// The reader of chained_start_check on hand-over bytes in memory: takes over the screen and gives
+// the directory; false after a runtime error. The file path and this one share every step.
+bool chain_file_read_buffer(const uint8_t* data, size_t length, std::string* directory);
+
 // The chain statement: writes the chain file and starts the target program (a name, optionally
 // with a directory and arguments). A start the system accepts ends this program at once; when
 // no start succeeds, error 53.

@@ -1,4 +1,5 @@
 // The data statements' reader.
+#include "files/out_of_memory.h"
 #include "files/data_read.h"
 
 #include <cstring>
@@ -58,7 +59,7 @@ void data_read_string(const uint8_t* block, int64_t* cursor, int64_t block_lengt
 }
 
 long double data_read_number(const uint8_t* block, int64_t* cursor, int64_t block_length,
-                             int32_t type) {
+                             int32_t type) try {
   if (error_is_pending()) return 0;
   const int64_t item_start = *cursor;
   if (item_start >= block_length) {
@@ -83,4 +84,6 @@ long double data_read_number(const uint8_t* block, int64_t* cursor, int64_t bloc
   }
   if (next == ',') source.take();
   return value;
+} catch (...) {
+  files_store_failed(kFileTransferExhausted);
 }

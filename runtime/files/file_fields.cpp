@@ -1,5 +1,6 @@
 // Field bindings. A bound string is a fixed view of the record buffer, so assignments to it
 // write into the record and record reads show through it.
+#include "files/out_of_memory.h"
 #include "files/file_fields.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ void file_field_begin(int32_t n) {
   field_failed = false;
 }
 
-void file_field(StringDesc* target, int64_t width) {
+void file_field(StringDesc* target, int64_t width) try {
   if (error_is_pending() || field_failed) return;
   field_failed = true;
   if (width < 0) return raise_error(5);
@@ -56,7 +57,7 @@ void file_field(StringDesc* target, int64_t width) {
   if (!stream_valid(i)) return raise_error(52);
   StreamRecord& s = stream_at(i);
   if (s.mode != kModeRandom) return raise_error(54);
-  if (field_offset + width > s.record_length) return raise_error(50);
+  if (width > s.record_length - field_offset) return raise_error(50);
   field_unbind_hook_set(field_unbind);
 
   field_unbind(target);
@@ -66,6 +67,8 @@ void file_field(StringDesc* target, int64_t width) {
   s.bound_strings.push_back(target);
   field_offset += width;
   field_failed = false;
+} catch (...) {
+  files_store_failed(kFileTablesExhausted);
 }
 
 void field_bindings_release(int32_t stream) {

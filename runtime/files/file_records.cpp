@@ -1,4 +1,5 @@
 // Transfers of values and strings on random and binary files.
+#include "files/out_of_memory.h"
 #include "files/file_records.h"
 
 #include <cstring>
@@ -109,7 +110,7 @@ void file_put_value(int32_t n, int64_t place, bool place_given, const void* sour
   next_record(i, start, bytes);
 }
 
-void file_get_string(int32_t n, int64_t place, bool place_given, StringDesc* target) {
+void file_get_string(int32_t n, int64_t place, bool place_given, StringDesc* target) try {
   if (error_is_pending()) return;
   if (n < 0) {
     if (!net_file_hooks().read_string) return raise_error(52);
@@ -148,9 +149,11 @@ void file_get_string(int32_t n, int64_t place, bool place_given, StringDesc* tar
   StringDesc* text = string_new(uint32_t(length), true);
   if (length > 0) std::memcpy(text->text, record.data() + prefix, size_t(length));
   string_assign(target, text);
+} catch (...) {
+  files_store_failed(kFileTransferExhausted);
 }
 
-void file_put_string(int32_t n, int64_t place, bool place_given, const StringDesc* source) {
+void file_put_string(int32_t n, int64_t place, bool place_given, const StringDesc* source) try {
   if (error_is_pending()) return;
   if (n < 0) {
     if (!net_file_hooks().write) return raise_error(52);
@@ -166,4 +169,6 @@ void file_put_string(int32_t n, int64_t place, bool place_given, const StringDes
   if (stream_at(i).mode != kModeRandom) return raise_error(54);
   const std::vector<uint8_t> bytes = prefixed(source);
   file_put_value(n, place, place_given, bytes.data(), int64_t(bytes.size()));
+} catch (...) {
+  files_store_failed(kFileTransferExhausted);
 }

@@ -1,5 +1,6 @@
 // Opening and closing files by number, and the length, end-of-file, seek, position and lock
 // statements.
+#include "files/out_of_memory.h"
 #include "files/file_statements.h"
 
 #include <climits>
@@ -71,10 +72,13 @@ void lock_statement(int32_t n, int64_t first, int64_t last, int32_t which, bool 
     const int64_t l = (which & kLockLastGiven) ? last : f;
     if (f < 1 || l < 1) return raise_error(5);
     if (s.mode == kModeRandom) {
+      // Record numbers come from the program: a range beyond 64-bit byte offsets is refused.
       const int64_t len = s.record_length;
-      if (l > INT64_MAX / len) return raise_error(5);
-      byte_first = (f - 1) * len;
-      byte_last = l * len - 1;
+      if (__builtin_mul_overflow(f - 1, len, &byte_first) ||
+          __builtin_mul_overflow(l, len, &byte_last)) {
+        return raise_error(5);
+      }
+      byte_last -= 1;
     } else {
       byte_first = f - 1;
       byte_last = l - 1;
@@ -113,7 +117,7 @@ void stream_error_raise(int32_t result) {
 }
 
 void file_open(StringDesc* name, int32_t mode, int32_t access, int32_t lock, int32_t n,
-               int64_t length, bool length_given) {
+               int64_t length, bool length_given) try {
   if (error_is_pending()) return;
   if (mode == 0) mode = kOpenRandom;
   if (length_given && length == kStreamNone) length_given = false;
@@ -158,10 +162,12 @@ void file_open(StringDesc* name, int32_t mode, int32_t access, int32_t lock, int
     if (first == 26) s.at_eof = 1;
     stream_seek(i, 0);
   }
+} catch (...) {
+  files_store_failed(kFileTablesExhausted);
 }
 
 void file_open_legacy(StringDesc* mode, int32_t n, StringDesc* name, int64_t length,
-                      bool length_given) {
+                      bool length_given) try {
   if (error_is_pending()) return;
   int32_t open_mode = 0;
   if (mode->length > 0) {
@@ -187,6 +193,8 @@ void file_open_legacy(StringDesc* mode, int32_t n, StringDesc* name, int64_t len
   }
   if (open_mode == 0) return raise_error(54);
   file_open(name, open_mode, 0, 0, n, length, length_given);
+} catch (...) {
+  files_store_failed(kFileTablesExhausted);
 }
 
 void file_close(int32_t n, int32_t one) {

@@ -1,4 +1,5 @@
 // Directory listing, deleting, renaming and the directory statements.
+#include "files/out_of_memory.h"
 #include "files/file_system.h"
 
 #include <vector>
@@ -28,25 +29,30 @@ void print_text(const std::string& text, int32_t line_end) {
   print_bytes(reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()), line_end);
 }
 
-bool match_from(const char* p, const char* n) {
-  for (; *p; ++p, ++n) {
-    if (*p == '*') {
-      while (p[1] == '*') ++p;
-      for (const char* rest = n;; ++rest) {
-        if (match_from(p + 1, rest)) return true;
-        if (!*rest) return false;
-      }
-    }
-    if (!*n || (*p != '?' && *p != *n)) return false;
-  }
-  return !*n;
-}
-
 }  // namespace
 
 bool wildcard_match(const std::string& pattern, const std::string& name) {
   if (pattern == "*.*") return true;
-  return match_from(pattern.c_str(), name.c_str());
+  // Greedy, going back only to the last star: each star takes one more character of the name
+  // per retry, so the work is at most pattern length x name length.
+  size_t p = 0, n = 0;
+  size_t star = std::string::npos, star_name = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_name = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (star != std::string::npos) {
+      p = star + 1;
+      n = ++star_name;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
 }
 
 std::string list_entry_text(const std::string& name, bool is_directory) {
@@ -63,7 +69,7 @@ std::string list_entry_text(const std::string& name, bool is_directory) {
   return text + (is_directory ? "<DIR> " : "      ");
 }
 
-void list_files(const StringDesc* pattern, bool pattern_given) {
+void list_files(const StringDesc* pattern, bool pattern_given) try {
   if (error_is_pending()) return;
   std::string p = pattern_given ? file_name_convert(pattern) : "";
   if (p.empty() || p.back() == '/') p += "*";
@@ -87,9 +93,11 @@ void list_files(const StringDesc* pattern, bool pattern_given) {
   if (free_bytes < 0) free_bytes = 0;
   if (cursor_col_get() != 1) print_string(empty_string, 1);
   print_text(" " + std::to_string(free_bytes) + " Bytes free", 1);
+} catch (...) {
+  files_store_failed(kFileTransferExhausted);
 }
 
-void delete_files(const StringDesc* pattern) {
+void delete_files(const StringDesc* pattern) try {
   if (error_is_pending()) return;
   const SplitPattern parts = split(file_name_convert(pattern));
   std::vector<DirectoryEntry> entries;
@@ -107,9 +115,11 @@ void delete_files(const StringDesc* pattern) {
     return raise_error(refused ? 55 : 53);
   }
   if (!deleted) raise_error(53);
+} catch (...) {
+  files_store_failed(kFileTransferExhausted);
 }
 
-void rename_file(const StringDesc* old_name, const StringDesc* new_name) {
+void rename_file(const StringDesc* old_name, const StringDesc* new_name) try {
   if (error_is_pending()) return;
   switch (platform_rename(file_name_convert(old_name), file_name_convert(new_name))) {
     case FileFault::none:
@@ -123,23 +133,31 @@ void rename_file(const StringDesc* old_name, const StringDesc* new_name) {
     default:
       return raise_error(5);
   }
+} catch (...) {
+  files_store_failed(kFileTransferExhausted);
 }
 
-void change_directory(const StringDesc* path) {
+void change_directory(const StringDesc* path) try {
   if (error_is_pending()) return;
   if (platform_change_directory(file_name_convert(path)) != FileFault::none) raise_error(76);
+} catch (...) {
+  files_store_failed(kFileTransferExhausted);
 }
 
-void make_directory(const StringDesc* path) {
+void make_directory(const StringDesc* path) try {
   if (error_is_pending()) return;
   const FileFault f = platform_make_directory(file_name_convert(path));
   if (f == FileFault::none) return;
   raise_error(f == FileFault::already_exists ? 75 : 76);
+} catch (...) {
+  files_store_failed(kFileTransferExhausted);
 }
 
-void remove_directory(const StringDesc* path) {
+void remove_directory(const StringDesc* path) try {
   if (error_is_pending()) return;
   const FileFault f = platform_remove_directory(file_name_convert(path));
   if (f == FileFault::none) return;
   raise_error(f == FileFault::not_empty || f == FileFault::already_exists ? 75 : 76);
+} catch (...) {
+  files_store_failed(kFileTransferExhausted);
 }

@@ -11,7 +11,9 @@
 #include "files/file_statements.h"
 #include "files/net_hooks.h"
 #include "files/number_scan.h"
+#include "files/out_of_memory.h"
 #include "files/streams.h"
+#include "files/text_scan.h"
 #include "input/key_ring.h"
 #include "platform/sleep.h"
 #include "strings/string_ops.h"
@@ -19,10 +21,13 @@
 
 namespace {
 
-constexpr int32_t kEndOfFileByte = 26;
+// Binary reads of characters come in pieces of at most this many bytes.
+constexpr int64_t kBinaryPiece = int64_t(1) << 20;
 constexpr int64_t kZoneWidth = 14;
 // The extra spaces of print items come from here (at most 15 are ever needed).
 constexpr char kSpaces[33] = "                                ";
+// Items up to this long are joined with their spaces and line end into one write.
+constexpr int32_t kJoinedPrint = 4096;
 
 // The stream of an input file, or -1 after raising its error.
 int32_t input_stream(int32_t n) {
@@ -39,10 +44,20 @@ int32_t input_stream(int32_t n) {
   return i;
 }
 
-void assign_bytes(StringDesc* target, const std::string& bytes) {
-  StringDesc* t = string_new(uint32_t(bytes.size()), true);
-  if (!bytes.empty()) std::memcpy(t->text, bytes.data(), bytes.size());
+void assign_bytes(StringDesc* target, const uint8_t* bytes, size_t length) {
+  StringDesc* t = string_new_checked(length);
+  if (length > 0) std::memcpy(t->text, bytes, length);
   string_assign(target, t);
+}
+
+void assign_bytes(StringDesc* target, const std::string& bytes) {
+  assign_bytes(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+StringDesc* new_text(const std::string& bytes) {
+  StringDesc* t = string_new_checked(bytes.size());
+  if (!bytes.empty()) std::memcpy(t->text, bytes.data(), bytes.size());
+  return t;
 }
 
 bool write_checked(int32_t i, const void* data, int64_t count) {
@@ -52,53 +67,57 @@ bool write_checked(int32_t i, const void* data, int64_t count) {
   return false;
 }
 
-// A stream seen one byte ahead; the byte looked at is remembered until the position moves.
-class FileSource : public ByteSource {
+// A stream's text from its position on, through its read-ahead block. The position moves as
+// bytes are taken; the end-of-file flag follows the last look at a byte.
+class StreamText final : public TextBytes {
  public:
-  explicit FileSource(int32_t stream) : stream_(stream) {}
-  int32_t peek() override {
-    const int64_t position = stream_at(stream_).position;
-    if (position == peeked_at_) return peeked_;
-    peeked_ = file_read_byte(stream_);
-    if (peeked_ >= 0) stream_at(stream_).position -= 1;
-    peeked_at_ = position;
-    return peeked_;
+  explicit StreamText(int32_t stream) : stream_(stream) { met_end = stream_at(stream).at_eof; }
+  ~StreamText() override { stream_at(stream_).at_eof = met_end ? 1 : 0; }
+  bool window(const uint8_t** data, size_t* length) override {
+    int64_t available;
+    const int32_t r = stream_read_ahead(stream_, data, &available);
+    if (r != kStreamOk) {
+      stream_error_raise(r);
+      return false;
+    }
+    *length = size_t(available);
+    return true;
   }
-  void take() override { stream_at(stream_).position += 1; }
+  void advance(size_t count) override { stream_at(stream_).position += int64_t(count); }
 
  private:
   int32_t stream_;
-  int64_t peeked_at_ = -1;
-  int32_t peeked_ = -1;
 };
+
+// The line and item texts of the statements, kept to spare an allocation per statement.
+std::string scratch;
+
+void scratch_trim() {
+  if (scratch.capacity() > (size_t(1) << 20)) std::string().swap(scratch);
+}
 
 }  // namespace
 
 int32_t file_read_byte(int32_t stream) {
-  uint8_t b = 0;
-  const int32_t r = stream_read(stream, kStreamNone, &b, 1);
-  if (r == kStreamShortRead) return -1;
-  if (r != kStreamOk) {
-    stream_error_raise(r);
+  if (!stream_valid(stream)) {
+    raise_error(258);
     return -2;
   }
-  if (b == kEndOfFileByte) {
-    StreamRecord& s = stream_at(stream);
-    s.position -= 1;
-    s.at_eof = 1;
-    return -1;
-  }
+  StreamText text(stream);
+  const int32_t b = text_peek(text);
+  if (b >= 0) text.advance(1);
   return b;
 }
 
 void file_skip_line_end(int32_t stream, int32_t end_byte) {
+  if (!stream_valid(stream)) return raise_error(258);
+  StreamText text(stream);
   const int32_t other = end_byte == '\r' ? '\n' : '\r';
-  const int32_t b = file_read_byte(stream);
-  if (b >= 0 && b != other) stream_at(stream).position -= 1;
+  if (text_peek(text) == other) text.advance(1);
 }
 
 void file_print(int32_t n, const StringDesc* text, bool space_after, bool to_next_zone,
-                bool line_end) {
+                bool line_end) try {
   if (error_is_pending()) return;
   if (n < 0) {
     const NetFileHooks& net = net_file_hooks();
@@ -110,114 +129,110 @@ void file_print(int32_t n, const StringDesc* text, bool space_after, bool to_nex
   }
   const int32_t i = file_stream_checked(n);
   if (i < 0) return;
-  StreamRecord& s = stream_at(i);
+  const StreamRecord& s = stream_at(i);
   if (s.mode != kModeOutput) return raise_error(54);
   if (!s.writable) return raise_error(75);
 
-  if (!write_checked(i, text->text, text->length)) return;
+  int64_t column = s.column;
   for (int32_t k = 0; k < text->length; ++k) {
     if (text->text[k] == '\r') {
-      s.column = 1;
+      column = 1;
     } else if (text->text[k] != '\n') {
-      ++s.column;
+      ++column;
     }
   }
   int64_t spaces = space_after ? 1 : 0;
   if (to_next_zone) {
     ++spaces;
-    while ((s.column + spaces - 1) % kZoneWidth != 0) ++spaces;
+    while ((column + spaces - 1) % kZoneWidth != 0) ++spaces;
   }
-  if (spaces > 0) {
-    if (!write_checked(i, kSpaces, spaces)) return;
-    s.column += spaces;
-  }
+  // The item goes to the file in one transfer: the text, its spaces and the line end.
+  char tail[sizeof kSpaces + 2];
+  std::memcpy(tail, kSpaces, size_t(spaces));
+  int64_t tail_length = spaces;
   if (line_end) {
-    if (!write_checked(i, "\r\n", 2)) return;
-    s.column = 1;
+    tail[tail_length++] = '\r';
+    tail[tail_length++] = '\n';
   }
+  const int64_t column_after = line_end ? 1 : column + spaces;
+  if (text->length <= kJoinedPrint) {
+    char joined[kJoinedPrint + sizeof tail];
+    if (text->length > 0) std::memcpy(joined, text->text, size_t(text->length));
+    std::memcpy(joined + text->length, tail, size_t(tail_length));
+    if (write_checked(i, joined, text->length + tail_length)) stream_at(i).column = column_after;
+    return;
+  }
+  if (!write_checked(i, text->text, text->length)) return;
+  stream_at(i).column = column;
+  if (tail_length > 0 && write_checked(i, tail, tail_length)) stream_at(i).column = column_after;
+} catch (...) {
+  files_store_failed(kFileTransferExhausted);
 }
 
-void file_line_input(int32_t n, StringDesc* target) {
+void file_line_input(int32_t n, StringDesc* target) try {
   if (error_is_pending()) return;
   const int32_t i = input_stream(n);
   if (i < 0) return;
-  std::string line;
-  for (bool first = true;; first = false) {
-    const int32_t b = file_read_byte(i);
-    if (b == -2) return;
-    if (b == -1) {
-      if (first) {
-        assign_bytes(target, "");
-        return raise_error(62);
-      }
-      break;
-    }
-    if (b == '\r' || b == '\n') {
-      file_skip_line_end(i, b);
-      break;
-    }
-    line.push_back(char(b));
+  TextLine line;
+  TextRead r;
+  {
+    StreamText text(i);
+    r = text_line_read(text, &line, &scratch);
   }
-  assign_bytes(target, line);
-}
-
-void file_input_string(int32_t n, StringDesc* target) {
-  if (error_is_pending()) return;
-  const int32_t i = input_stream(n);
-  if (i < 0) return;
-  int32_t b;
-  do {
-    b = file_read_byte(i);
-  } while (b == ' ' || b == '\t');
-  if (b == -2) return;
-  if (b == -1) {
-    assign_bytes(target, "");
+  if (r == TextRead::failed) return;
+  if (r == TextRead::past_end) {
+    assign_bytes(target, nullptr, 0);
     return raise_error(62);
   }
-  std::string item;
-  if (b == '"') {
-    for (b = file_read_byte(i); b >= 0 && b != '"'; b = file_read_byte(i)) item.push_back(char(b));
-    while (b >= 0 && b != ',' && b != '\r' && b != '\n') b = file_read_byte(i);
-  } else {
-    for (; b >= 0 && b != ',' && b != '\r' && b != '\n'; b = file_read_byte(i)) {
-      item.push_back(char(b));
-    }
-    while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.pop_back();
-  }
-  if (b == -2) return;
-  if (b == '\r' || b == '\n') file_skip_line_end(i, b);
-  assign_bytes(target, item);
+  assign_bytes(target, line.data, line.length);
+  scratch_trim();
+} catch (...) {
+  files_store_failed(kFileTransferExhausted);
 }
 
-long double file_input_number(int32_t n, int32_t type) {
+void file_input_string(int32_t n, StringDesc* target) try {
+  if (error_is_pending()) return;
+  const int32_t i = input_stream(n);
+  if (i < 0) return;
+  TextRead r;
+  {
+    StreamText text(i);
+    r = text_item_read(text, &scratch);
+  }
+  if (r == TextRead::failed) return;
+  if (r == TextRead::past_end) {
+    assign_bytes(target, nullptr, 0);
+    return raise_error(62);
+  }
+  assign_bytes(target, scratch);
+  scratch_trim();
+} catch (...) {
+  files_store_failed(kFileTransferExhausted);
+}
+
+long double file_input_number(int32_t n, int32_t type) try {
   if (error_is_pending()) return 0;
   const int32_t i = input_stream(n);
   if (i < 0) return 0;
-  FileSource source(i);
-  while (source.peek() == ' ') source.take();
-  if (source.peek() == -1) {
-    raise_error(62);
-    return 0;
+  NumberItem item;
+  TextRead r;
+  {
+    StreamText text(i);
+    r = text_number_read(text, &item);
   }
-  const NumberItem item = number_scan(source);
-  while (source.peek() == ' ') source.take();
-  const int32_t separator = source.peek();
-  if (separator == ',') {
-    source.take();
-  } else if (separator == '\r' || separator == '\n') {
-    source.take();
-    file_skip_line_end(i, separator);
-  }
-  if (error_is_pending()) return 0;
+  if (r == TextRead::past_end) raise_error(62);
+  if (r != TextRead::ok || error_is_pending()) return 0;
   long double value;
   if (!number_convert(item, type, &value)) {
     raise_error(6);
     return 0;
   }
   return value;
+} catch (...) {
+  files_store_failed(kFileTransferExhausted);
 }
 
-StringDesc* input_chars(int32_t count, int32_t n, bool file_given) {
+StringDesc* input_chars(int32_t count, int32_t n, bool file_given) try {
   if (error_is_pending()) return string_new(0, true);
   std::string bytes;
   if (!file_given) {
@@ -232,9 +247,7 @@ StringDesc* input_chars(int32_t count, int32_t n, bool file_given) {
       string_free(key);
       if (!got) platform_sleep(1);
     }
-    StringDesc* result = string_new(uint32_t(bytes.size()), true);
-    if (!bytes.empty()) std::memcpy(result->text, bytes.data(), bytes.size());
-    return result;
+    return new_text(bytes);
   }
   if (count < 0 || n < 0) {
     raise_error(52);
@@ -252,23 +265,28 @@ StringDesc* input_chars(int32_t count, int32_t n, bool file_given) {
     return string_new(0, true);
   }
   if (s.mode == kModeBinary) {
-    // No more than the file holds: a large count must not allocate what cannot be read.
-    int64_t wanted = count;
-    const int64_t size = stream_size(i);
-    if (size >= 0) wanted = std::min<int64_t>(count, std::max<int64_t>(size - s.position, 0));
-    StringDesc* result = string_new(uint32_t(wanted), true);
-    const int32_t r = stream_read(i, kStreamNone, result->text, wanted);
+    // One read of count bytes, short at the end of the file. It goes in pieces so that a large
+    // count takes memory only for the bytes the file holds.
+    int64_t left = count;
+    int32_t r = count == 0 ? stream_read(i, kStreamNone, nullptr, 0) : kStreamOk;
+    while (left > 0 && r == kStreamOk) {
+      const int64_t piece = std::min<int64_t>(left, kBinaryPiece);
+      const size_t at = bytes.size();
+      bytes.resize(at + size_t(piece));
+      r = stream_read(i, kStreamNone, bytes.data() + at, piece);
+      bytes.resize(at + size_t(bytes_read_last()));
+      left -= bytes_read_last();
+    }
     if (r != kStreamOk && r != kStreamShortRead) stream_error_raise(r);
-    result->length = int32_t(bytes_read_last());
-    return result;
+    return new_text(bytes);
   }
-  for (int32_t k = 0; k < count; ++k) {
-    const int32_t b = file_read_byte(i);
-    if (b == -1) raise_error(62);
-    if (b < 0) break;
-    bytes.push_back(char(b));
+  TextRead r;
+  {
+    StreamText text(i);
+    r = text_chars_read(text, count, &bytes);
   }
-  StringDesc* result = string_new(uint32_t(bytes.size()), true);
-  if (!bytes.empty()) std::memcpy(result->text, bytes.data(), bytes.size());
-  return result;
+  if (r == TextRead::past_end) raise_error(62);
+  return new_text(bytes);
+} catch (...) {
+  files_store_failed(kFileTransferExhausted);
 }

@@ -6,6 +6,8 @@
 
 #include "core/run_state.h"
 #include "errors/errors.h"
+#include "files/out_of_memory.h"
+#include "files/streams.h"
 #include "platform/process.h"
 #include "platform/sleep.h"
 #include "strings/string_store.h"
@@ -35,12 +37,17 @@ void release_frames() {
   shell_hold.store(0, kRelaxed);
 }
 
-int32_t run(const StringDesc* command, int32_t options) {
+int32_t run(const StringDesc* command, int32_t options) try {
   const std::string text(reinterpret_cast<const char*>(command->text), size_t(command->length));
   hold_frames();
   const int32_t status = platform_shell_run(text, (options & kShellNoWait) == 0);
   release_frames();
+  // The command may have changed any file: text reads look at them afresh.
+  stream_read_ahead_drop_all();
   return status < 0 ? 1 : status;
+} catch (...) {
+  release_frames();
+  files_store_failed(kFileTransferExhausted);
 }
 
 }  // namespace
@@ -53,6 +60,18 @@ void run_shell(const StringDesc* command, int32_t options) {
 int32_t run_shell_value(const StringDesc* command, int32_t options) {
   if (error_is_pending()) return 0;
   return run(command, options);
+}
+
+int32_t run_program_value(const std::string& path, const std::vector<std::string>& args) try {
+  if (error_is_pending()) return 0;
+  hold_frames();
+  const int32_t status = platform_program_start(path, args, true);
+  release_frames();
+  stream_read_ahead_drop_all();
+  return status < 0 ? 1 : status;
+} catch (...) {
+  release_frames();
+  files_store_failed(kFileTransferExhausted);
 }
 
 int32_t command_interpreter_available() {

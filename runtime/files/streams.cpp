@@ -1,8 +1,11 @@
 // FileNumberTable and StreamTable, and the stream operations over files and serial ports.
 #include "files/streams.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "files/file_fields.h"
@@ -13,12 +16,35 @@
 
 namespace {
 
-std::vector<int32_t> FileNumberTable(1, -1);  // slot 0 unused; file numbers start at 1
+// Bound file numbers and their streams. Numbers reach 2^31 - 1, so only bound ones take room.
+std::map<int32_t, int32_t> FileNumberTable;
 std::vector<StreamRecord> StreamTable;
 std::vector<int> stream_handles;  // parallel to StreamTable
+
+// Text reads take the file a block at a time. A block stays until the stream's reads move past
+// it, and goes at once when the stream seeks, any stream of the same file writes, truncates or
+// changes a lock, or another program may have changed files.
+constexpr int64_t kReadAheadBytes = 65536;
+struct ReadAhead {
+  std::unique_ptr<uint8_t[]> bytes;  // kReadAheadBytes, made on the stream's first text read
+  int64_t start = 0;                 // file offset of bytes[0]
+  int64_t length = 0;                // 0: nothing held
+};
+std::vector<ReadAhead> read_aheads;      // parallel to StreamTable
+std::vector<FileIdentity> stream_files;  // parallel to StreamTable
 std::vector<int32_t> free_streams;
 int64_t next_serial = 0;
 int64_t last_read_count = 0;
+
+// Drops what any stream of i's file has read ahead.
+void read_ahead_drop_file(int32_t i) {
+  const FileIdentity& file = stream_files[size_t(i)];
+  for (size_t other = 0; other < StreamTable.size(); ++other) {
+    // A port's block holds a byte taken from the device: it stays until it is read.
+    if (StreamTable[other].com_port) continue;
+    if (other == size_t(i) || stream_files[other] == file) read_aheads[other].length = 0;
+  }
+}
 
 int32_t read_fault_code(FileFault f) {
   return f == FileFault::access_denied || f == FileFault::lock_violation ? kStreamAccessDenied
@@ -100,12 +126,17 @@ int32_t open_file(int32_t i, const std::string& path, int32_t creation) {
     FileFault fault;
     int fd = platform_file_open(path.c_str(), request, &fault);
     if (fd >= 0) {
-      if (creation == 2 && platform_file_size(fd) > 0 && !platform_file_truncate(fd)) {
-        platform_file_close(fd);
-        stream_release(i);
-        return kStreamAccessDenied;
-      }
       stream_handles[size_t(i)] = fd;
+      stream_files[size_t(i)] = platform_file_identity(fd);
+      if (creation == 2 && platform_file_size(fd) > 0) {
+        read_ahead_drop_file(i);
+        if (!platform_file_truncate(fd)) {
+          platform_file_close(fd);
+          stream_handles[size_t(i)] = -1;
+          stream_release(i);
+          return kStreamAccessDenied;
+        }
+      }
       s.in_use = 1;
       return i;
     }
@@ -135,30 +166,31 @@ int32_t stream_count() {
 
 int32_t file_number_state(int32_t n) {
   if (n < 1) return -2;
-  if (size_t(n) >= FileNumberTable.size()) FileNumberTable.resize(size_t(n) + 1, -1);
-  return FileNumberTable[size_t(n)] >= 0 ? 1 : 0;
+  return FileNumberTable.count(n) != 0 ? 1 : 0;
 }
 
 int32_t file_free_number() {
-  for (size_t n = 1; n < FileNumberTable.size(); ++n) {
-    if (FileNumberTable[n] < 0) return int32_t(n);
+  int32_t n = 1;
+  for (const auto& [bound, stream] : FileNumberTable) {
+    if (bound != n) break;
+    ++n;
   }
-  return int32_t(FileNumberTable.size());
+  return n;
 }
 
 void file_bind(int32_t n, int32_t stream) {
-  file_number_state(n);
-  FileNumberTable[size_t(n)] = stream;
+  if (n < 1) return;
+  FileNumberTable[n] = stream;
   StreamTable[size_t(stream)].file_number = n;
 }
 
 void file_unbind(int32_t n) {
-  if (n >= 1 && size_t(n) < FileNumberTable.size()) FileNumberTable[size_t(n)] = -1;
+  FileNumberTable.erase(n);
 }
 
 int32_t file_stream(int32_t n) {
-  if (n < 1 || size_t(n) >= FileNumberTable.size()) return -1;
-  return FileNumberTable[size_t(n)];
+  const auto found = FileNumberTable.find(n);
+  return found == FileNumberTable.end() ? -1 : found->second;
 }
 
 int32_t stream_alloc() {
@@ -168,11 +200,21 @@ int32_t stream_alloc() {
     free_streams.pop_back();
   } else {
     i = int32_t(StreamTable.size());
+    // Every parallel array grows before the stream counts, so a failed growth leaves none half
+    // made.
+    const size_t count = size_t(i) + 1;
+    stream_handles.reserve(count);
+    read_aheads.reserve(count);
+    stream_files.reserve(count);
     StreamTable.emplace_back();
     stream_handles.push_back(-1);
+    read_aheads.emplace_back();
+    stream_files.emplace_back();
   }
   StreamTable[size_t(i)] = StreamRecord{};
   stream_handles[size_t(i)] = -1;
+  read_aheads[size_t(i)].length = 0;
+  stream_files[size_t(i)] = FileIdentity{};
   StreamTable[size_t(i)].serial = ++next_serial;
   return i;
 }
@@ -185,6 +227,7 @@ int32_t stream_release(int32_t i) {
   if (i < 0 || size_t(i) >= StreamTable.size()) return kStreamBadIndex;
   StreamRecord& s = StreamTable[size_t(i)];
   s.in_use = 0;
+  read_aheads[size_t(i)].length = 0;
   if (s.file_number != 0) {
     file_unbind(s.file_number);
     s.file_number = 0;
@@ -234,6 +277,7 @@ int32_t stream_seek(int32_t i, int64_t offset) {
   if (!stream_valid(i)) return kStreamBadIndex;
   if (offset < 0) return kStreamNegative;
   StreamTable[size_t(i)].position = offset;
+  read_aheads[size_t(i)].length = 0;
   return kStreamOk;
 }
 
@@ -257,9 +301,19 @@ int32_t stream_read(int32_t i, int64_t start, void* buffer, int64_t count) {
   StreamRecord& s = StreamTable[size_t(i)];
   const int fd = stream_handles[size_t(i)];
   FileFault fault;
-  const int64_t got = s.com_port ? platform_serial_read(fd, buffer, count, s.ds_ms, &fault)
-                                 : platform_file_read(fd, s.position, buffer, count, &fault);
-  if (got < 0) return read_fault_code(fault);
+  int64_t held = 0;
+  ReadAhead& block = read_aheads[size_t(i)];
+  if (s.com_port && block.length > 0 && block.start == s.position && count > 0) {
+    // The byte a text read took from the port comes first.
+    held = 1;
+    *static_cast<uint8_t*>(buffer) = block.bytes[0];
+    block.length = 0;
+  }
+  uint8_t* rest = static_cast<uint8_t*>(buffer) + held;
+  int64_t got = s.com_port ? platform_serial_read(fd, rest, count - held, s.ds_ms, &fault)
+                           : platform_file_read(fd, s.position, rest, count, &fault);
+  if (got < 0 && held == 0) return read_fault_code(fault);
+  got = std::max<int64_t>(got, 0) + held;
   s.position += got;
   last_read_count = got;
   if (got < count) {
@@ -277,6 +331,7 @@ int32_t stream_write(int32_t i, int64_t start, const void* buffer, int64_t count
   StreamRecord& s = StreamTable[size_t(i)];
   const int fd = stream_handles[size_t(i)];
   FileFault fault;
+  if (!s.com_port) read_ahead_drop_file(i);
   const int64_t put = s.com_port ? platform_serial_write(fd, buffer, count, s.cs_ms, &fault)
                                  : platform_file_write(fd, s.position, buffer, count, &fault);
   if (put < 0) return read_fault_code(fault);
@@ -297,6 +352,14 @@ int64_t stream_size(int32_t i) {
 }
 
 int32_t stream_at_end(int32_t i) {
+  // Bytes read ahead at the position are bytes before the end, as the next read will see them.
+  if (stream_valid(i)) {
+    const ReadAhead& block = read_aheads[size_t(i)];
+    const int64_t position = StreamTable[size_t(i)].position;
+    if (block.length > 0 && position >= block.start && position < block.start + block.length) {
+      return 0;
+    }
+  }
   int64_t size = stream_size(i);
   if (size < 0) return int32_t(size);
   return StreamTable[size_t(i)].position >= size ? 1 : 0;
@@ -307,32 +370,52 @@ int32_t stream_eof_flag(int32_t i) {
   return StreamTable[size_t(i)].at_eof;
 }
 
-int32_t stream_lock(int32_t i, int64_t first, int64_t last) {
+namespace {
+
+// The byte count of a lock range, -1 for the whole file; kStreamNegative for a range that is
+// reversed or longer than 64-bit counts reach.
+int64_t lock_length(int64_t* first, int64_t last) {
+  if (*first < kStreamNone || last < kStreamNone) return kStreamNegative;
+  if (*first == kStreamNone) *first = 0;
+  if (last == kStreamNone) return -1;
+  int64_t length;
+  if (last < *first || __builtin_add_overflow(last - *first, 1, &length)) return kStreamNegative;
+  return length;
+}
+
+int32_t lock_change(int32_t i, int64_t first, int64_t last, bool unlock) {
   if (!stream_valid(i)) return kStreamBadIndex;
-  if (first < kStreamNone || last < kStreamNone) return kStreamNegative;
-  if (first == kStreamNone) first = 0;
-  if (last != kStreamNone && last < first) return kStreamNegative;
+  const int64_t length = lock_length(&first, last);
+  if (length == kStreamNegative) return kStreamNegative;
   if (StreamTable[size_t(i)].com_port) return kStreamIoFailure;
-  const int64_t length = last == kStreamNone ? -1 : last - first + 1;
-  FileFault f = platform_file_lock(stream_handles[size_t(i)], first, length);
-  if (f == FileFault::none) return kStreamOk;
-  return f == FileFault::access_denied || f == FileFault::lock_violation ? kStreamAccessDenied
-                                                                         : kStreamIoFailure;
+  const int fd = stream_handles[size_t(i)];
+  // Another stream of this file may now be refused what it read ahead.
+  read_ahead_drop_file(i);
+  const FileFault f =
+      unlock ? platform_file_unlock(fd, first, length) : platform_file_lock(fd, first, length);
+  switch (f) {
+    case FileFault::none:
+      return kStreamOk;
+    case FileFault::access_denied:
+    case FileFault::lock_violation:
+      return kStreamAccessDenied;
+    case FileFault::not_locked:
+      return unlock ? kStreamAccessDenied : kStreamIoFailure;
+    case FileFault::invalid_argument:
+      return kStreamNegative;
+    default:
+      return kStreamIoFailure;
+  }
+}
+
+}  // namespace
+
+int32_t stream_lock(int32_t i, int64_t first, int64_t last) {
+  return lock_change(i, first, last, false);
 }
 
 int32_t stream_unlock(int32_t i, int64_t first, int64_t last) {
-  if (!stream_valid(i)) return kStreamBadIndex;
-  if (first < kStreamNone || last < kStreamNone) return kStreamNegative;
-  if (first == kStreamNone) first = 0;
-  if (last != kStreamNone && last < first) return kStreamNegative;
-  if (StreamTable[size_t(i)].com_port) return kStreamIoFailure;
-  const int64_t length = last == kStreamNone ? -1 : last - first + 1;
-  FileFault f = platform_file_unlock(stream_handles[size_t(i)], first, length);
-  if (f == FileFault::none) return kStreamOk;
-  return f == FileFault::access_denied || f == FileFault::lock_violation ||
-                 f == FileFault::not_locked
-             ? kStreamAccessDenied
-             : kStreamIoFailure;
+  return lock_change(i, first, last, true);
 }
 
 int64_t bytes_read_last() {
@@ -341,5 +424,48 @@ int64_t bytes_read_last() {
 
 int64_t stream_bytes_waiting(int32_t i) {
   if (!stream_valid(i) || !StreamTable[size_t(i)].com_port) return -1;
-  return platform_serial_waiting(stream_handles[size_t(i)]);
+  const int64_t waiting = platform_serial_waiting(stream_handles[size_t(i)]);
+  if (waiting < 0) return waiting;
+  // A byte a text read looked at but did not take is still waiting for the program.
+  const ReadAhead& block = read_aheads[size_t(i)];
+  const bool held = block.length > 0 && block.start == StreamTable[size_t(i)].position;
+  return waiting + (held ? 1 : 0);
+}
+
+int32_t stream_read_ahead(int32_t i, const uint8_t** data, int64_t* length) {
+  *data = nullptr;
+  *length = 0;
+  if (!stream_valid(i)) return kStreamBadIndex;
+  const StreamRecord& s = StreamTable[size_t(i)];
+  if (!s.readable) return kStreamWrongDirection;
+  ReadAhead& block = read_aheads[size_t(i)];
+  const int64_t position = s.position;
+  if (block.length == 0 || position < block.start || position >= block.start + block.length) {
+    if (!block.bytes) block.bytes = std::make_unique<uint8_t[]>(size_t(kReadAheadBytes));
+    block.length = 0;
+    block.start = position;
+    const int fd = stream_handles[size_t(i)];
+    FileFault fault;
+    int64_t got;
+    if (s.com_port) {
+      // A port's bytes are gone once read: take one, as the statement asks for it.
+      got = platform_serial_read(fd, block.bytes.get(), 1, s.ds_ms, &fault);
+    } else {
+      got = platform_file_read(fd, position, block.bytes.get(), kReadAheadBytes, &fault);
+      // Another handle's lock inside the block: the bytes before it may still be read, one by
+      // one, as the statement reaches them.
+      if (got < 0 && fault == FileFault::lock_violation) {
+        got = platform_file_read(fd, position, block.bytes.get(), 1, &fault);
+      }
+    }
+    if (got < 0) return read_fault_code(fault);
+    block.length = got;
+  }
+  *data = block.bytes.get() + (position - block.start);
+  *length = block.length - (position - block.start);
+  return kStreamOk;
+}
+
+void stream_read_ahead_drop_all() {
+  for (ReadAhead& block : read_aheads) block.length = 0;
 }

@@ -94,5 +94,11 @@ int32_t stream_eof_flag(int32_t i);
 int32_t stream_lock(int32_t i, int64_t first, int64_t last);
 int32_t stream_unlock(int32_t i, int64_t first, int64_t last);
 int64_t bytes_read_last();
+// Text reads: the bytes of the file from the stream's position on, at least one unless the file
+// ends there, from a block read ahead (locks of other handles checked once per block). Valid
+// until the next stream operation. kStreamOk or a negative result code.
+int32_t stream_read_ahead(int32_t i, const uint8_t** data, int64_t* length);
+// Forgets every block read ahead: another program may have changed the files.
+void stream_read_ahead_drop_all();
 // Bytes waiting on a serial port, or -1 when the system cannot tell (or it is a file).
 int64_t stream_bytes_waiting(int32_t i);

@@ -94,14 +94,20 @@ FileFault platform_file_delete(const std::string& path) {
 }
 
 FileFault platform_rename(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return FileFault::none;
-  }
+  int result = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
   // File systems without the no-replace flag: test first, then rename.
-  if (errno != EINVAL && errno != ENOSYS) return platform_file_fault(errno, from.c_str());
-  if (!exists(from)) return FileFault::file_not_found;
-  if (exists(to)) return FileFault::already_exists;
-  return fault_of(rename(from.c_str(), to.c_str()), from);
+  if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    if (!exists(from)) return FileFault::file_not_found;
+    if (exists(to)) return FileFault::already_exists;
+    result = rename(from.c_str(), to.c_str());
+  }
+  if (result == 0) return FileFault::none;
+  // A name that is missing is the source only when the source is missing; otherwise it is the
+  // new name's folder.
+  if (errno == ENOENT || errno == ENOTDIR) {
+    return exists(from) ? FileFault::path_not_found : FileFault::file_not_found;
+  }
+  return platform_file_fault(errno, from.c_str());
 }
 
 FileFault platform_file_move(const std::string& from, const std::string& to) {

@@ -24,7 +24,7 @@ std::string platform_current_directory();
 int64_t platform_free_bytes(const std::string& path);
 
 FileFault platform_file_delete(const std::string& path);
-// Renames without replacing an existing target.
+// Renames without replacing an existing target. file_not_found only when the source is missing.
 FileFault platform_rename(const std::string& from, const std::string& to);
 // Moves a file into another place, replacing a file of the same name there.
 FileFault platform_file_move(const std::string& from, const std::string& to);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -240,6 +241,12 @@ int64_t platform_file_size(int fd) {
   return st.st_size;
 }
 
+FileIdentity platform_file_identity(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return {};
+  return {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+}
+
 bool platform_file_truncate(int fd) {
   return ftruncate(fd, 0) == 0;
 }
@@ -264,6 +271,7 @@ FileFault platform_file_lock(int fd, int64_t first, int64_t length) {
 
 FileFault platform_file_unlock(int fd, int64_t first, int64_t length) {
   if (length < 0) length = kWholeFile - first;
+  if (first < 0 || first >= kWholeFile || length <= 0) return FileFault::invalid_argument;
   if (length > kWholeFile - first) length = kWholeFile - first;
   auto found = held_ranges.find(fd);
   if (found == held_ranges.end()) return FileFault::not_locked;
@@ -276,4 +284,21 @@ FileFault platform_file_unlock(int fd, int64_t first, int64_t length) {
     }
   }
   return FileFault::not_locked;
+}
+
+std::string platform_memory_file(const void* data, size_t length, int* fd) {
+  *fd = memfd_create("bytes", MFD_CLOEXEC);
+  if (*fd < 0) return "";
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t put = write(*fd, static_cast<const uint8_t*>(data) + done, length - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      close(*fd);
+      *fd = -1;
+      return "";
+    }
+    done += size_t(put);
+  }
+  return "/proc/self/fd/" + std::to_string(*fd);
 }

@@ -1,7 +1,9 @@
 // Files of the operating system for the runtime's streams: opening with share modes, positioned
 // transfers, sizes, and byte-range locks that other handles of the same file respect.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // What the system reported, in the categories the stream layer maps to its result codes.
 enum class FileFault {
@@ -42,6 +44,13 @@ int64_t platform_file_write(int fd, int64_t offset, const void* buffer, int64_t 
 
 // Size in bytes, or -1.
 int64_t platform_file_size(int fd);
+// Which file the descriptor reaches (device and inode): equal for every handle of one file.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity platform_file_identity(int fd);
 // Cuts the file to nothing.
 bool platform_file_truncate(int fd);
 
@@ -53,3 +62,7 @@ FileFault platform_file_unlock(int fd, int64_t first, int64_t length);
 
 // Fault category of an errno value (for the other platform calls on files and directories).
 FileFault platform_file_fault(int error_number, const char* path);
+
+// A file in memory holding the bytes, for readers that take a file name: its name, or empty when
+// the system refuses. The file goes when *fd is closed with platform_file_close.
+std::string platform_memory_file(const void* data, size_t length, int* fd);

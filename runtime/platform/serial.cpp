@@ -133,7 +133,12 @@ bool platform_serial_setup(int fd, const SerialSetup& setup) {
     default:
       break;
   }
-  if (setup.parity != 0) t.c_iflag |= INPCK;
+  // The port keeps its settings from one open to the next: parity checking is set either way.
+  if (setup.parity != 0) {
+    t.c_iflag |= INPCK;
+  } else {
+    t.c_iflag &= ~tcflag_t(INPCK);
+  }
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
   if (cfsetispeed(&t, speed) != 0 || cfsetospeed(&t, speed) != 0) return false;

@@ -2,6 +2,8 @@
 // its start, malformed files rejected safely, and starting the next program.
 #include <sys/stat.h>
 
+#include <random>
+
 #include "core/run_state.h"
 #include "core/runtime_main.h"
 #include "files/chain.h"
@@ -236,6 +238,88 @@ TEST_F(ChainTest, FailedChainsRaise53AndLeaveNoFile) {
     }
   }
   EXPECT_EQ(program_ended.load(), 0);
+}
+
+// Names from a program's data reach the compiler as arguments: nothing in them runs as a command.
+TEST_F(ChainTest, HostileNamesRunNothing) {
+  std::filesystem::create_directory("own");
+  chain_program_folder_override(dir_ + "/own");
+  // A compiler that writes down each argument it gets, one per line, and builds nothing.
+  write_file(
+      "own/tarvex",
+      "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done >> \"$(dirname \"$0\")/args.txt\"\n");
+  chmod("own/tarvex", 0755);
+  const std::string marker = dir_ + "/marker";
+  const std::string names[] = {
+      "x;touch marker;.bas", "x$(touch marker).bas",          "x`touch marker`.bas",
+      "x|touch marker|.bas", "x\" && touch marker && \".bas",
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    chain_to_program(lit(name));
+    EXPECT_EQ(take_error(), 53u);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_EQ(read_file(dir_ + "/own/args.txt"), "-c\n" + dir_ + "/" + name + "\n");
+    std::filesystem::remove(dir_ + "/own/args.txt");
+  }
+  chain_program_folder_override("");
+}
+
+// Hand-over bytes cut, bent and padded at random, read from memory and (every tenth) from the
+// file on the command line: the reader stays inside the bytes, raises an error of its kind or
+// takes them over, and the screen stays usable.
+TEST_F(ChainTest, RandomlyDamagedHandOverFiles) {
+  print_at(2, 1, "RANDOM");
+  chain_file_write("chain123.tmp", dir_);
+  const std::string good = read_file("chain123.tmp");
+  const int32_t kExtremes[] = {INT32_MIN, INT32_MAX, -1,  0,   1,   2,     511,   256,    257,
+                               258,       259,       260, 261, 262, 65535, 65536, 1 << 30};
+  std::mt19937 random(9);
+  for (int k = 0; k < 2000; ++k) {
+    std::string bytes = good;
+    switch (random() % 5) {
+      case 0:
+        bytes.resize(random() % bytes.size());
+        break;
+      case 1:
+        for (int flips = 1 + int(random() % 4); flips > 0; --flips) {
+          bytes[random() % bytes.size()] = char(random() % 256);
+        }
+        break;
+      case 2:
+        bytes.replace((random() % (bytes.size() / 4)) * 4, 4, le32(kExtremes[random() % 17]));
+        break;
+      case 3:
+        for (int extra = int(random() % 64); extra > 0; --extra) bytes.push_back(char(random()));
+        break;
+      default:
+        bytes.resize(random() % 64);
+        for (char& c : bytes) c = char(random());
+        break;
+    }
+    SCOPED_TRACE(k);
+    std::string directory;
+    const bool read = chain_file_read_buffer(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                             bytes.size(), &directory);
+    const uint32_t error = take_error();
+    ASSERT_EQ(read, error == 0);
+    ASSERT_TRUE(error == 0 || error == 5 || error == 62 || error == 258) << error;
+    if (k % 10 == 0) {
+      // The file on the command line goes the same way; a directory bent out of shape is not
+      // there to change to.
+      start_with(bytes, "arg");
+      const uint32_t file_error = take_error();
+      EXPECT_TRUE(file_error == error || (error == 0 && file_error == 76)) << file_error;
+      ASSERT_FALSE(std::filesystem::exists(dir_ + "/chain123.tmp"));
+      std::filesystem::current_path(dir_);
+    }
+    const Image* dest = dest_image.get();
+    ASSERT_NE(dest, nullptr);
+    ASSERT_GE(dest->cursor_row, 1);
+    ASSERT_LE(dest->cursor_row, image_text_rows(dest));
+    print_string(lit("still here"), 1);
+    ASSERT_EQ(take_error(), 0u);
+  }
 }
 
 // A program that writes the arguments it was started with next to itself.

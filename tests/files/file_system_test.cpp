@@ -45,6 +45,15 @@ TEST(Wildcards, Matching) {
   EXPECT_FALSE(wildcard_match("a?c", "ac"));
   EXPECT_TRUE(wildcard_match("**x", "abx"));
   EXPECT_FALSE(wildcard_match("*.TXT", "notes.txt")) << "names are as they are";
+  EXPECT_TRUE(wildcard_match("*a*b?", "xaab1"));
+  EXPECT_FALSE(wildcard_match("a*", ""));
+  EXPECT_TRUE(wildcard_match("*", ""));
+  // Eight stars that almost match a long name: each star's retries stay linear, so the answer
+  // comes at once instead of after an exponential search.
+  const std::string pattern = "*a*a*a*a*a*a*a*b";
+  EXPECT_FALSE(wildcard_match(pattern, std::string(200, 'a')));
+  EXPECT_TRUE(wildcard_match(pattern, std::string(200, 'a') + "b"));
+  EXPECT_FALSE(wildcard_match(pattern, std::string(6, 'a') + "b"));
 }
 
 TEST_F(FilesTest, ListFilesPrintsEntriesAlongTheRow) {
@@ -98,6 +107,11 @@ TEST_F(FilesTest, RenameAndDirectories) {
   EXPECT_EQ(read_file("new.txt"), "x");
   rename_file(lit("missing.txt"), lit("other.txt"));
   EXPECT_EQ(take_error(), 53u);
+  rename_file(lit("nowhere/missing.txt"), lit("other.txt"));
+  EXPECT_EQ(take_error(), 53u) << "a source in a folder that does not exist is missing too";
+  rename_file(lit("new.txt"), lit("nowhere/new.txt"));
+  EXPECT_EQ(take_error(), 5u) << "the source is there: another failure";
+  EXPECT_EQ(read_file("new.txt"), "x");
   rename_file(lit("new.txt"), lit("taken.txt"));
   EXPECT_EQ(take_error(), 5u) << "an existing name is not replaced";
   EXPECT_EQ(read_file("taken.txt"), "y");

@@ -146,6 +146,24 @@ TEST_F(SerialPortTest, LineSettingsReachTheDevice) {
   EXPECT_EQ(take_error(), 68u);
 }
 
+TEST_F(SerialPortTest, ParityCheckingFollowsEachOpen) {
+  const struct {
+    const char* spec;
+    bool checked;
+  } cases[] = {{"COM1:9600,E,7,1", true},
+               {"COM1:9600,N,8,1", false},
+               {"COM1:9600,O,7,1", true},
+               {"COM1:9600,N,8,1", false}};
+  for (const auto& c : cases) {
+    open(c.spec, kOpenRandom, 1);
+    ASSERT_EQ(take_error(), 0u) << c.spec;
+    termios t;
+    ASSERT_EQ(tcgetattr(master_, &t), 0);
+    EXPECT_EQ((t.c_iflag & INPCK) != 0, c.checked) << c.spec;
+    file_close(1, 1);
+  }
+}
+
 TEST_F(FilesTest, MissingPortIsUnavailable) {
   platform_serial_device_override("/nonexistent/tty");
   open("COM1:", kOpenRandom, 1);

@@ -1,0 +1,160 @@
+// Reading a 64 MB text file of lines with the runtime's line input against std::getline on a
+// std::ifstream, and printing the same lines to a file against a std::ofstream, in one run.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "core/startup.h"
+#include "errors/errors.h"
+#include "files/file_statements.h"
+#include "files/file_text.h"
+#include "strings/string_store.h"
+
+namespace {
+
+constexpr size_t kFileBytes = size_t(64) << 20;
+
+// Lines of 70 to 100 bytes, CR LF ended, as print writes them.
+std::vector<std::string> make_lines() {
+  std::vector<std::string> lines;
+  size_t total = 0;
+  for (size_t i = 0; total < kFileBytes; ++i) {
+    lines.push_back("line " + std::to_string(i) + " " + std::string(60 + i % 30, 'x'));
+    total += lines.back().size() + 2;
+  }
+  return lines;
+}
+
+struct Fixture {
+  std::string dir;
+  std::string text_file;
+  std::vector<std::string> lines;
+  Fixture() {
+    char pattern[] = "/tmp/files-bench-XXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    dir = pattern;
+    text_file = dir + "/lines.txt";
+    lines = make_lines();
+    std::ofstream out(text_file, std::ios::binary);
+    for (const std::string& line : lines) out << line << "\r\n";
+    runtime_init_headless();
+  }
+  ~Fixture() { std::filesystem::remove_all(dir); }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+StringDesc* name_of(const std::string& text) {
+  return string_literal(text.data(), uint32_t(text.size()));
+}
+
+void BM_LineInput(benchmark::State& state) {
+  Fixture& f = fixture();
+  StringDesc* line = string_new(0, false);
+  const uint32_t mark = temp_mark();
+  size_t bytes = 0;
+  for (auto _ : state) {
+    file_open(name_of(f.text_file), kOpenInput, 0, 0, 1, 0, false);
+    release_temps(mark, 0);
+    bytes = 0;
+    while (!file_eof(1)) {
+      file_line_input(1, line);
+      release_temps(mark, 0);
+      bytes += size_t(line->length);
+    }
+    file_close(1, 1);
+  }
+  if (error_is_pending()) state.SkipWithError("an error was raised");
+  state.counters["lines_bytes"] = double(bytes);
+}
+BENCHMARK(BM_LineInput)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+void BM_Getline(benchmark::State& state) {
+  Fixture& f = fixture();
+  size_t bytes = 0;
+  for (auto _ : state) {
+    std::ifstream in(f.text_file);
+    std::string line;
+    bytes = 0;
+    while (std::getline(in, line)) bytes += line.size() - 1;  // less the CR
+  }
+  state.counters["lines_bytes"] = double(bytes);
+}
+BENCHMARK(BM_Getline)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+void BM_PrintLines(benchmark::State& state) {
+  Fixture& f = fixture();
+  std::vector<StringDesc*> texts;
+  for (size_t k = 0; k < 1000; ++k) {
+    texts.push_back(string_new(uint32_t(f.lines[k].size()), false));
+    std::memcpy(texts.back()->text, f.lines[k].data(), f.lines[k].size());
+  }
+  const std::string out_file = f.dir + "/printed.txt";
+  const uint32_t mark = temp_mark();
+  for (auto _ : state) {
+    file_open(name_of(out_file), kOpenOutput, 0, 0, 2, 0, false);
+    release_temps(mark, 0);
+    for (size_t k = 0; k < f.lines.size(); ++k) file_print(2, texts[k % 1000], false, false, true);
+    file_close(2, 1);
+  }
+  if (error_is_pending()) state.SkipWithError("an error was raised");
+}
+BENCHMARK(BM_PrintLines)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+void BM_OfstreamLines(benchmark::State& state) {
+  Fixture& f = fixture();
+  const std::string out_file = f.dir + "/streamed.txt";
+  for (auto _ : state) {
+    std::ofstream out(out_file, std::ios::binary | std::ios::trunc);
+    for (size_t k = 0; k < f.lines.size(); ++k) out << f.lines[k % 1000] << "\r\n";
+  }
+}
+BENCHMARK(BM_OfstreamLines)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's best wall time over its repetitions for the ratios printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
+      const std::string name = run.run_name.function_name;
+      const double t = run.GetAdjustedRealTime();
+      if (!times_.count(name) || t < times_[name]) times_[name] = t;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  bool has(const char* name) const { return times_.count(name) != 0; }
+  double ratio(const char* name, const char* baseline) { return times_[name] / times_[baseline]; }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n");
+  if (reporter.has("BM_LineInput") && reporter.has("BM_Getline")) {
+    std::printf("line input / getline time: %.2f\n", reporter.ratio("BM_LineInput", "BM_Getline"));
+  }
+  if (reporter.has("BM_PrintLines") && reporter.has("BM_OfstreamLines")) {
+    std::printf("print / ofstream time: %.2f\n",
+                reporter.ratio("BM_PrintLines", "BM_OfstreamLines"));
+  }
+  benchmark::Shutdown();
+  return 0;
+}
