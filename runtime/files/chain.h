@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+struct BlockInput;
 struct StringDesc;
 
 // The tag in front of the chain file's name at the end of the new program's command line.
@@ -16,6 +17,10 @@ constexpr int32_t kChainDirectoryMax = 4095;
 // file's name, takes over the screen and the directory from that file, deletes it and takes the
 // tag off the command line. A malformed file raises an ordinary runtime error.
 void chained_start_check();
+
+// The items of a chain file: the directory, the screen (rebuilt on the way) and the closing
+// value; false after an error (5 for no chain file of this runtime, 62 for a truncated one).
+bool chain_file_read(BlockInput& in, std::string* directory);
 
 // The chain statement: writes the chain file and starts the target program (a name, optionally
 // with a directory and arguments). A start the system accepts ends this program at once; when
