@@ -1,7 +1,7 @@
 // Key presses and releases as the window delivers them, in any order, with reads of the ring
 // and the key-hit queue in between. After every event the ring's head and tail are even slot
 // offsets 30-60 with at most 15 keys waiting; the key-hit queue never gives more values than
-// it holds; and once every key pressed has been released, nothing is held.
+// it holds; and once every key pressed has been released, nothing is held but the toggles.
 #include <string>
 #include <vector>
 
@@ -11,6 +11,7 @@
 #include "fuzz_support.h"
 #include "input/held_keys.h"
 #include "input/input_init.h"
+#include "input/key_codes.h"
 #include "input/key_ring.h"
 #include "input/window_keys.h"
 
@@ -103,8 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const Event& e : pressed) deliver(e, false);
   reset_run_words();
   check_ring();
-  fuzz_check(held_key_count() == 0,
-             "keys still held after every release: " + std::to_string(held_key_count()));
+  // Lock and insert states are toggles kept as held codes; every other code must be gone.
+  int32_t toggles = 0;
+  for (const KeyCode code : {kKeyNumLock, kKeyCapsLock, kKeyScrollLockState, kKeyInsertState}) {
+    toggles += key_held(code);
+  }
+  fuzz_check(held_key_count() == toggles, "keys still held after every release: " +
+                                              std::to_string(held_key_count() - toggles));
   drain_key_hits();
   fuzz_statement_end();
   return 0;

@@ -35,8 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
              "the case of the letters changed the result");
 
   const bool com = size >= 5 && (data[0] | 0x20) == 'c' && (data[1] | 0x20) == 'o' &&
-                   (data[2] | 0x20) == 'm' && data[3] >= '1' && data[3] <= '9';
+                   (data[2] | 0x20) == 'm' && data[3] >= '0' && data[3] <= '9';
   if (!com) fuzz_check(!spec.is_port, "a name without COMn: is no port");
+  // A number with a leading zero names port 0, which does not exist.
+  if (com && data[3] == '0') fuzz_check(!spec.is_port || spec.malformed, "port 0");
   if (!spec.is_port || spec.malformed) return 0;
   fuzz_check(spec.port >= 1 && spec.port <= 255, "port number");
   fuzz_check(spec.baud >= 0, "baud rate");

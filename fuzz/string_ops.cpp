@@ -280,7 +280,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz_check(text_of(r) == value, "result of operation " + std::to_string(op) + " is \"" +
                                           text_of(r) + "\", expected \"" + value + "\"");
       string_assign(vars[d], r);
-      model_assign(d, value);
+      // With an error pending the assignment, like every operation, does nothing.
+      if (expected_error == 0) model_assign(d, value);
     }
     const uint32_t code = fuzz_statement_end();
     fuzz_check(code == expected_error, "operation " + std::to_string(op) + " raised " +

@@ -7,6 +7,7 @@ packages=(
   freeglut3-dev libgl-dev libglu1-mesa-dev libx11-dev libxtst-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils xfonts-base xclip imagemagick
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -31,7 +31,10 @@ std::string utf8_to_latin1(const std::string& utf8) {
                          : (c & 0xF0) == 0xE0 ? 2
                          : (c & 0xF8) == 0xF0 ? 3
                                               : 0;
-    if (extra == 0 || i + extra >= n) {
+    bool whole = extra != 0 && i + extra < n;
+    for (size_t k = 1; whole && k <= extra; ++k) whole = (utf8[i + k] & 0xC0) == 0x80;
+    // A sequence cut short by a byte that starts something else leaves that byte to be read.
+    if (!whole) {
       out += '?';
       ++i;
       continue;

@@ -102,7 +102,7 @@ void write_page(int32_t n, int32_t page, const Image* image) {
 
 // Bytes left in a block; a device that cannot tell reports no limit.
 int64_t block_input_remaining(const BlockInput& in) {
-  if (in.data) return in.size - in.at;
+  if (in.file == 0) return in.size - in.at;
   const int32_t i = file_stream(in.file);
   const int64_t size = i >= 0 ? stream_size(i) : -1;
   if (size < 0) return INT64_MAX;
@@ -235,7 +235,7 @@ bool block_input_bytes(BlockInput& in, void* memory, int64_t count) {
     raise_error(kErrTruncated);
     return false;
   }
-  if (in.data) {
+  if (in.file == 0) {
     if (count > 0) std::memcpy(memory, in.data + in.at, size_t(count));
     in.at += count;
     return true;

@@ -18,7 +18,7 @@ constexpr int32_t kScreenTagEnd = 511;
 // Bytes of an Image record in the block (pointers stored as 4 zero bytes).
 constexpr int32_t kImageRecordBytes = 176;
 
-// Where a block is read from: open file n, or the size bytes at data when data is set.
+// Where a block is read from: open file number file, or with file 0 the size bytes at data.
 struct BlockInput {
   int32_t file = 0;
   const uint8_t* data = nullptr;
