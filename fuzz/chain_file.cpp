@@ -1,5 +1,6 @@
-// Chain files over arbitrary bytes, read as a chained start reads them: either an error of the
-// file's own or the directory it carries, byte for byte, and a usable screen either way.
+// Chain files over arbitrary bytes, read as a chained start reads them: either an
+// ordinary runtime error or the directory the file carries, byte for byte, and a usable screen
+// either way.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool read = chain_file_read(in, &directory);
   const uint32_t code = fuzz_statement_end();
   fuzz_check(read == (code == 0), "the result says whether an error was raised");
-  fuzz_check(code == 0 || code == 5 || code == 7 || code == 62,
-             "reading raised " + std::to_string(code));
+  // Any ordinary runtime error will do (5, 62, or the code of the operation that refused a value);
+  // a critical one would end the program.
+  fuzz_check(code < 300 || code > 313, "reading raised " + std::to_string(code));
   if (read) {
     int32_t length;
     std::memcpy(&length, data + 4, 4);

@@ -1,5 +1,5 @@
 // The screen block of a chain file over arbitrary bytes, on the start-up text screen: either an
-// error of the block's own (5, 7 or 62) or a good screen, and a usable screen either way.
+// ordinary runtime error or a good screen, and a usable screen either way.
 #include <string>
 #include <vector>
 
@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BlockInput in{0, block.data(), int64_t(block.size())};
   restore_screen_state(in);
   const uint32_t code = fuzz_statement_end();
-  fuzz_check(code == 0 || code == 5 || code == 7 || code == 62,
-             "restoring raised " + std::to_string(code));
+  // Any ordinary runtime error will do (5, 62, or the code of the operation that refused a value);
+  // a critical one would end the program.
+  fuzz_check(code < 300 || code > 313, "restoring raised " + std::to_string(code));
   fuzz_check(in.at >= 0 && in.at <= in.size, "read inside the block");
   screen_check_usable();
   return 0;

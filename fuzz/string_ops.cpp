@@ -16,7 +16,9 @@ namespace {
 constexpr int kVars = 6;
 constexpr int kFixedVar = 5;
 constexpr int32_t kFixedLength = 6;
-constexpr size_t kLongest = 1 << 14;
+// Longest value made: the string segment (64 KiB) must hold a variable and a statement's
+// temporaries of this size, or the run would end as out of string space, rightly.
+constexpr size_t kLongest = 2048;
 
 StringDesc* vars[kVars];
 std::string model[kVars];
@@ -118,10 +120,10 @@ int32_t truth(bool b) {
   return b ? -1 : 0;
 }
 
-// A count for space and fill: negative, small, or anywhere in a range the heap can hold.
+// A count for space and fill: negative, small, or anywhere up to the longest value.
 int32_t count(FuzzInput& in) {
   const int32_t n = in.small(40);
-  return n > 4096 ? n % 4097 : n;
+  return n > int32_t(kLongest) ? n % int32_t(kLongest + 1) : n;
 }
 
 void check_variables(int step) {
