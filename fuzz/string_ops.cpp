@@ -24,13 +24,20 @@ StringDesc* vars[kVars];
 std::string model[kVars];
 uint8_t fixed_memory[kFixedLength];
 
+// The variables are made once and emptied for each input: a permanent segment string's short
+// descriptor is only given back when a routine returns, so making them anew would fill the
+// segment.
 void start_variables() {
+  if (!vars[0]) {
+    for (int k = 0; k < kVars - 1; ++k) {
+      vars[k] = k == 4 ? string_new_conv(0, false) : fuzz_string("", false);
+    }
+    vars[kFixedVar] = string_fixed(fixed_memory, kFixedLength, false);
+  }
   for (int k = 0; k < kVars - 1; ++k) {
-    if (vars[k]) string_free(vars[k]);
-    vars[k] = k == 4 ? string_new_conv(0, false) : fuzz_string("", false);
+    string_assign(vars[k], fuzz_string("", true));
     model[k].clear();
   }
-  if (!vars[kFixedVar]) vars[kFixedVar] = string_fixed(fixed_memory, kFixedLength, false);
   std::memset(fixed_memory, ' ', kFixedLength);
   model[kFixedVar].assign(kFixedLength, ' ');
 }
