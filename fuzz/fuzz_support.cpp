@@ -31,8 +31,14 @@ void fuzz_runtime_start() {
   platform_key_state_set_for_test(&all_off);
   input_init();
   screen_init();
-  char pattern[] = "/tmp/funhouse-fuzz-XXXXXX";
-  if (mkdtemp(pattern)) std::filesystem::current_path(pattern);
+  static char folder[] = "/tmp/funhouse-fuzz-XXXXXX";
+  if (mkdtemp(folder)) {
+    std::filesystem::current_path(folder);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    });
+  }
   error_pending.store(0);
   attention_pending.store(0);
 }

@@ -10,7 +10,7 @@ struct StringDesc;
 
 // Once per process: the stores, the keyboard with no lock key on, the start-up text screen, and
 // a message-box answerer that aborts on a fatal box (a fatal end is a fault for these inputs).
-// The current directory becomes a fresh temporary folder.
+// The current directory becomes a fresh temporary folder, removed when the process exits.
 void fuzz_runtime_start();
 
 // The end of a statement: temporaries released, the pending error taken and returned.

@@ -109,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const KeyCode code : {kKeyNumLock, kKeyCapsLock, kKeyScrollLockState, kKeyInsertState}) {
     toggles += key_held(code);
   }
-  fuzz_check(held_key_count() == toggles, "keys still held after every release: " +
-                                              std::to_string(held_key_count() - toggles));
+  fuzz_check(held_key_count() == toggles,
+             "keys still held after every release: " + std::to_string(held_key_count() - toggles));
   drain_key_hits();
   fuzz_statement_end();
   return 0;

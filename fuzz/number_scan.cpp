@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const unsigned __int128 limit = static_cast<unsigned __int128>(INT64_MAX) + (negative ? 1 : 0);
     fuzz_check(signed_ok == (exact <= limit), "signed conversion fits exactly when it should");
     if (signed_ok) {
-      const long double expected = negative ? -static_cast<long double>(exact)
-                                            : static_cast<long double>(exact);
+      const long double expected =
+          negative ? -static_cast<long double>(exact) : static_cast<long double>(exact);
       fuzz_check(as_signed == expected, "signed conversion of " + taken);
     }
   }

@@ -23,8 +23,8 @@ void check_rendering(const std::string& text, double value, double precision, ch
     fuzz_check((c >= '0' && c <= '9') || c == '.' || c == letter || c == '+' || c == '-',
                "rendering character: " + text);
   }
-  const double back = text_number_value(reinterpret_cast<const uint8_t*>(text.data()),
-                                        int32_t(text.size()));
+  const double back =
+      text_number_value(reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()));
   const double tolerance = std::fabs(value) * precision;
   if (std::isinf(back)) return;  // the largest values round up past the type's range
   fuzz_check(std::fabs(back - value) <= tolerance || (value != 0 && std::fabs(value) < 1e-300),

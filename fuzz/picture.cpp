@@ -20,9 +20,9 @@ void check_integer_field(int32_t n, int64_t value) {
   StringDesc* out = fuzz_string("", false);
   using_int64(p, value, 0, out);
   const std::string digits = std::to_string(value);
-  const std::string expected =
-      int32_t(digits.size()) <= n ? std::string(size_t(n) - digits.size(), ' ') + digits
-                                  : "%" + digits;
+  const std::string expected = int32_t(digits.size()) <= n
+                                   ? std::string(size_t(n) - digits.size(), ' ') + digits
+                                   : "%" + digits;
   fuzz_check(text_of(out) == expected,
              "field of " + std::to_string(n) + " for " + digits + " gave \"" + text_of(out) + "\"");
   string_free(out);
@@ -47,8 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<UsingValue> values;
   for (int k = 0; k < 6 && !in.empty(); ++k) {
     switch (in.byte() % 5) {
-      case 0: values.push_back(UsingValue::of_int64(int64_t(in.uint64()))); break;
-      case 1: values.push_back(UsingValue::of_uint64(in.uint64())); break;
+      case 0:
+        values.push_back(UsingValue::of_int64(int64_t(in.uint64())));
+        break;
+      case 1:
+        values.push_back(UsingValue::of_uint64(in.uint64()));
+        break;
       case 2: {
         const uint32_t bits = uint32_t(in.int32());
         float f;
@@ -63,7 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         values.push_back(UsingValue::of_double(d));
         break;
       }
-      default: values.push_back(UsingValue::of_string(fuzz_string(in.bytes(24), true))); break;
+      default:
+        values.push_back(UsingValue::of_string(fuzz_string(in.bytes(24), true)));
+        break;
     }
   }
   if (values.empty()) return 0;

@@ -13,8 +13,8 @@ bool same(const SerialSpec& a, const SerialSpec& b) {
   return a.is_port == b.is_port && a.malformed == b.malformed && a.port == b.port &&
          a.baud == b.baud && a.parity == b.parity && a.data_bits == b.data_bits &&
          a.stop_bits == b.stop_bits && a.ascii == b.ascii && a.line_feed == b.line_feed &&
-         a.no_rts == b.no_rts && a.cd_ms == b.cd_ms && a.cs_ms == b.cs_ms &&
-         a.ds_ms == b.ds_ms && a.op_ms == b.op_ms;
+         a.no_rts == b.no_rts && a.cd_ms == b.cd_ms && a.cs_ms == b.cs_ms && a.ds_ms == b.ds_ms &&
+         a.op_ms == b.op_ms;
 }
 
 }  // namespace
@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_check(spec.stop_bits == 10 || spec.stop_bits == 15 || spec.stop_bits == 20, "stop bits");
   fuzz_check(spec.ascii <= 1 && spec.line_feed <= 1 && spec.no_rts <= 1, "flags");
   fuzz_check(spec.line_feed == 0 || spec.ascii == 1, "LF without ASC");
-  fuzz_check(spec.cd_ms <= 65535 && spec.cs_ms <= 65535 && spec.ds_ms <= 65535 &&
-                 spec.op_ms <= 65535,
-             "time-outs");
+  fuzz_check(
+      spec.cd_ms <= 65535 && spec.cs_ms <= 65535 && spec.ds_ms <= 65535 && spec.op_ms <= 65535,
+      "time-outs");
   return 0;
 }

@@ -57,8 +57,10 @@ void model_assign(int v, const std::string& value) {
 StringDesc* operand(FuzzInput& in, int v) {
   const std::string& value = model[v];
   switch (in.byte() % 4) {
-    case 0: return vars[v];
-    case 1: return fuzz_string(value, true);
+    case 0:
+      return vars[v];
+    case 1:
+      return fuzz_string(value, true);
     case 2: {
       StringDesc* d = string_new_conv(uint32_t(value.size()), true);
       if (!value.empty()) std::memcpy(d->text, value.data(), value.size());
@@ -173,8 +175,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         r = string_concat(x, operand(in, b));
         break;
       }
-      case 2: value = upper(model[a]), r = string_upper(operand(in, a)); break;
-      case 3: value = lower(model[a]), r = string_lower(operand(in, a)); break;
+      case 2:
+        value = upper(model[a]), r = string_upper(operand(in, a));
+        break;
+      case 3:
+        value = lower(model[a]), r = string_lower(operand(in, a));
+        break;
       case 4: {
         const int32_t n = in.small(12);
         value = model[a].substr(0, size_t(std::clamp<int64_t>(n, 0, int64_t(model[a].size()))));
@@ -246,8 +252,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t expected = find(start, model[d], model[a], given);
         StringDesc* hay = operand(in, d);
         const int32_t got = string_find(start, hay, operand(in, a), given);
-        fuzz_check(got == expected, "find gave " + std::to_string(got) + ", expected " +
-                                        std::to_string(expected));
+        fuzz_check(got == expected,
+                   "find gave " + std::to_string(got) + ", expected " + std::to_string(expected));
         break;
       }
       case 14: {
@@ -283,7 +289,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_check(got == (x.empty() ? 0 : uint8_t(x[0])), "code");
         break;
       }
-      default: value = model[a], r = operand(in, a); break;
+      default:
+        value = model[a], r = operand(in, a);
+        break;
     }
     if (assigns) {
       fuzz_check(text_of(r) == value, "result of operation " + std::to_string(op) + " is \"" +
@@ -293,8 +301,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (expected_error == 0) model_assign(d, value);
     }
     const uint32_t code = fuzz_statement_end();
-    fuzz_check(code == expected_error, "operation " + std::to_string(op) + " raised " +
-                                           std::to_string(code));
+    fuzz_check(code == expected_error,
+               "operation " + std::to_string(op) + " raised " + std::to_string(code));
     check_variables(step);
   }
   return 0;

@@ -19,8 +19,12 @@ TEST(TextUtf8, BrokenSequencesKeepTheTextAfterThem) {
     std::string latin1;
   } cases[] = {
       {"\xED\x02\xEF", "?\x02?"},
-      {"\xC3" "A", "?A"},
-      {"\xE2\x82" "AB", "??AB"},
+      {"\xC3"
+       "A",
+       "?A"},
+      {"\xE2\x82"
+       "AB",
+       "??AB"},
       {"\xC3\xA9", "\xE9"},
       {"\xE2\x82\xAC", "?"},
       {"\xC3", "?"},
