@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils xfonts-base xclip imagemagick
   python3 dpkg-dev lintian desktop-file-utils appstream man-db
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -55,15 +55,10 @@ void put_value(int32_t n, int32_t v) {
   file_put_value(n, 0, false, bytes, 4);
 }
 
-// Reads a 32-bit value; false (with error 62 raised) when the file ends first.
-bool get_value(int32_t n, int32_t* v) {
+// Reads a 32-bit value; false (with error 62 raised) when the block ends first.
+bool get_value(BlockInput& in, int32_t* v) {
   uint8_t bytes[4];
-  file_get_value(n, 0, false, bytes, 4);
-  if (error_is_pending()) return false;
-  if (bytes_read_last() < 4) {
-    raise_error(62);
-    return false;
-  }
+  if (!block_input_bytes(in, bytes, 4)) return false;
   *v = int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
                uint32_t(bytes[3]) << 24);
   return true;
@@ -109,35 +104,29 @@ std::vector<std::string> split_arguments(const std::string& text) {
   return args;
 }
 
-// The file's items after its name is opened on n; false after an error.
-bool read_chain_file(int32_t n, std::string* directory) {
-  int32_t marker, length;
-  if (!get_value(n, &marker) || !get_value(n, &length)) return false;
-  // Anything else is no chain file of this runtime, whatever its name.
-  if (marker != kChainFileMarker || length < 0 || length > kChainDirectoryMax) {
-    raise_error(5);
-    return false;
-  }
-  char buffer[kChainDirectoryMax + 1];
-  file_get_value(n, 0, false, buffer, length);
-  if (error_is_pending()) return false;
-  if (bytes_read_last() < length) {
-    raise_error(62);
-    return false;
-  }
-  buffer[length] = 0;
-  *directory = buffer;
-  restore_screen_state(n);
-  int32_t end;
-  return get_value(n, &end);
-}
-
 [[noreturn]] void end_for_chain() {
   program_ended.store(1, kRelaxed);
   park_program_thread();
 }
 
 }  // namespace
+
+bool chain_file_read(BlockInput& in, std::string* directory) {
+  int32_t marker, length;
+  if (!get_value(in, &marker) || !get_value(in, &length)) return false;
+  // Anything else is no chain file of this runtime, whatever its name.
+  if (marker != kChainFileMarker || length < 0 || length > kChainDirectoryMax) {
+    raise_error(5);
+    return false;
+  }
+  char buffer[kChainDirectoryMax + 1];
+  if (!block_input_bytes(in, buffer, length)) return false;
+  buffer[length] = 0;
+  *directory = buffer;
+  restore_screen_state(in);
+  int32_t end;
+  return get_value(in, &end);
+}
 
 void chain_program_folder_override(const std::string& folder) {
   folder_override = folder;
@@ -162,19 +151,8 @@ void chain_file_write(const std::string& file_name, const std::string& directory
 
 bool chain_file_read_buffer(const uint8_t* data, size_t length, std::string* directory) try {
   if (error_is_pending()) return false;
-  int fd;
-  const std::string name = platform_memory_file(data, length, &fd);
-  if (name.empty()) {
-    raise_error(75);
-    return false;
-  }
-  const int32_t n = file_free_number();
-  file_open(temp_text(name), kOpenBinary, 0, 0, n, 0, false);
-  const bool read = !error_is_pending() && read_chain_file(n, directory);
-  const int32_t i = file_stream(n);
-  if (i >= 0) stream_close(i);
-  platform_file_close(fd);
-  return read;
+  BlockInput in{0, data, int64_t(length), 0};
+  return chain_file_read(in, directory);
 } catch (...) {
   files_store_failed(kFileTransferExhausted);
 }
@@ -193,7 +171,8 @@ void chained_start_check() try {
   file_open(temp_text(name), kOpenBinary, 0, 0, n, 0, false);
   if (error_is_pending()) return;
   std::string directory;
-  const bool read = read_chain_file(n, &directory);
+  BlockInput in{n};
+  const bool read = chain_file_read(in, &directory);
   // The file is closed and deleted even when it was malformed: it is of no use to anyone.
   const int32_t i = file_stream(n);
   if (i >= 0) stream_close(i);

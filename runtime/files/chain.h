@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+struct BlockInput;
 struct StringDesc;
 
 // The tag in front of the chain file's name at the end of the new program's command line.
@@ -17,8 +18,11 @@ constexpr int32_t kChainDirectoryMax = 4095;
 // tag off the command line. A malformed file raises an ordinary runtime error.
 void chained_start_check();
 
-// The reader of chained_start_check on hand-over bytes in memory: takes over the screen and gives
-// the directory; false after a runtime error. The file path and this one share every step.
+// The items of a chain file: the directory, the screen (rebuilt on the way) and the closing
+// value; false after an error (5 for no chain file of this runtime, 62 for a truncated one).
+bool chain_file_read(BlockInput& in, std::string* directory);
+
+// The same reader on hand-over bytes in memory.
 bool chain_file_read_buffer(const uint8_t* data, size_t length, std::string* directory);
 
 // The chain statement: writes the chain file and starts the target program (a name, optionally

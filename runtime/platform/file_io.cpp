@@ -285,20 +285,3 @@ FileFault platform_file_unlock(int fd, int64_t first, int64_t length) {
   }
   return FileFault::not_locked;
 }
-
-std::string platform_memory_file(const void* data, size_t length, int* fd) {
-  *fd = memfd_create("bytes", MFD_CLOEXEC);
-  if (*fd < 0) return "";
-  size_t done = 0;
-  while (done < length) {
-    const ssize_t put = write(*fd, static_cast<const uint8_t*>(data) + done, length - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      close(*fd);
-      *fd = -1;
-      return "";
-    }
-    done += size_t(put);
-  }
-  return "/proc/self/fd/" + std::to_string(*fd);
-}

@@ -62,7 +62,3 @@ FileFault platform_file_unlock(int fd, int64_t first, int64_t length);
 
 // Fault category of an errno value (for the other platform calls on files and directories).
 FileFault platform_file_fault(int error_number, const char* path);
-
-// A file in memory holding the bytes, for readers that take a file name: its name, or empty when
-// the system refuses. The file goes when *fd is closed with platform_file_close.
-std::string platform_memory_file(const void* data, size_t length, int* fd);

@@ -100,10 +100,19 @@ void write_page(int32_t n, int32_t page, const Image* image) {
   file_put_value(n, 0, false, record, kImageRecordBytes);
 }
 
-// Reads the block of file n with every transfer checked for a short read.
+// Bytes left in a block; a device that cannot tell reports no limit.
+int64_t block_input_remaining(const BlockInput& in) {
+  if (in.file == 0) return in.size - in.at;
+  const int32_t i = file_stream(in.file);
+  const int64_t size = i >= 0 ? stream_size(i) : -1;
+  if (size < 0) return INT64_MAX;
+  return size - stream_at(i).position;
+}
+
+// Reads a block with every transfer checked for a short read.
 class BlockReader {
  public:
-  explicit BlockReader(int32_t n) : n_(n) {}
+  explicit BlockReader(BlockInput& in) : in_(in) {}
 
   bool value(int32_t* v) {
     uint8_t bytes[4];
@@ -112,23 +121,9 @@ class BlockReader {
     return true;
   }
 
-  // Reads count bytes into memory that holds at least count bytes.
-  bool bytes_into(void* memory, int64_t count) {
-    if (error_is_pending()) return false;
-    if (count > remaining()) return truncated();
-    file_get_value(n_, 0, false, memory, count);
-    if (error_is_pending()) return false;
-    if (bytes_read_last() < count) return truncated();
-    return true;
-  }
+  bool bytes_into(void* memory, int64_t count) { return block_input_bytes(in_, memory, count); }
 
-  // Bytes left in a file; a device that cannot tell reports no limit.
-  int64_t remaining() const {
-    const int32_t i = file_stream(n_);
-    const int64_t size = i >= 0 ? stream_size(i) : -1;
-    if (size < 0) return INT64_MAX;
-    return size - stream_at(i).position;
-  }
+  int64_t remaining() const { return block_input_remaining(in_); }
 
   bool truncated() {
     raise_error(kErrTruncated);
@@ -136,7 +131,7 @@ class BlockReader {
   }
 
  private:
-  int32_t n_;
+  BlockInput& in_;
 };
 
 bool bad_value() {
@@ -165,8 +160,8 @@ bool read_page(BlockReader& in) {
   return true;
 }
 
-void restore(int32_t n) {
-  BlockReader in(n);
+void restore(BlockInput& input) {
+  BlockReader in(input);
   int32_t v;
   if (!in.value(&v)) return;
   if (v == kScreenTagLegacyMode) {
@@ -233,6 +228,26 @@ void restore(int32_t n) {
 }
 
 }  // namespace
+
+bool block_input_bytes(BlockInput& in, void* memory, int64_t count) {
+  if (error_is_pending()) return false;
+  if (count > block_input_remaining(in)) {
+    raise_error(kErrTruncated);
+    return false;
+  }
+  if (in.file == 0) {
+    if (count > 0) std::memcpy(memory, in.data + in.at, size_t(count));
+    in.at += count;
+    return true;
+  }
+  file_get_value(in.file, 0, false, memory, count);
+  if (error_is_pending()) return false;
+  if (bytes_read_last() < count) {
+    raise_error(kErrTruncated);
+    return false;
+  }
+  return true;
+}
 
 void image_record_store(const Image& im, uint8_t* r) {
   std::memset(r, 0, kImageRecordBytes);
@@ -408,6 +423,11 @@ void save_screen_state(int32_t n) {
 }
 
 void restore_screen_state(int32_t n) {
+  BlockInput in{n};
+  restore_screen_state(in);
+}
+
+void restore_screen_state(BlockInput& in) {
   if (error_is_pending()) return;
-  restore(n);
+  restore(in);
 }

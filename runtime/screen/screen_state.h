@@ -18,12 +18,25 @@ constexpr int32_t kScreenTagEnd = 511;
 // Bytes of an Image record in the block (pointers stored as 4 zero bytes).
 constexpr int32_t kImageRecordBytes = 176;
 
+// Where a block is read from: open file number file, or with file 0 the size bytes at data.
+struct BlockInput {
+  int32_t file = 0;
+  const uint8_t* data = nullptr;
+  int64_t size = 0;
+  int64_t at = 0;
+};
+
+// Reads count bytes into memory that holds at least count; false after an error, with 62
+// raised when fewer bytes are left.
+bool block_input_bytes(BlockInput& in, void* memory, int64_t count);
+
 // Writes the screen block to open file n (binary mode).
 void save_screen_state(int32_t n);
 // Reads a screen block from open file n and rebuilds the screen from it. Every size and number
 // is checked before it is used: a truncated block raises 62, a value the screen cannot take
 // raises 5, and the screen is left as far as the block had built it, always usable.
 void restore_screen_state(int32_t n);
+void restore_screen_state(BlockInput& in);
 
 // The stored form of a record, and its checked reading over a page's own record: false (nothing
 // changed) when the stored shape differs from the page's or a value lies outside the page.

@@ -10,6 +10,7 @@
 #include "core/run_state.h"
 #include "core/runtime_main.h"
 #include "display/frame_ring.h"
+#include "display/racy_page_read.h"
 #include "input/key_ring.h"
 #include "screen/image.h"
 #include "screen/screen_dump.h"
@@ -56,6 +57,8 @@ TEST_F(WorkerThreadsDeathTest, EndPromptAnsweredEndsWithStatusZero) {
         auto_display = 0;
         threads_start(game_with_end_prompt);
         wait_for([] {
+          // The page is read while the program thread prints, as the frame builder reads it.
+          RacyPageRead racy;
           return screen_row_text(visible_image.get(), 30).rfind("Press any key", 0) == 0 &&
                  newest_slot.load() != 0;
         });
