@@ -67,8 +67,7 @@ void run_game() {
     print_line(text(line));                                   r.end(stmt++);
   }
   wait_for_key(r, 40);
-  game->deadline = static_cast<double>(
-      static_cast<long double>(timer_value(0.001, true)) + game->time_total);  r.end(41);
+  game->deadline = deadline_from_clock();                     r.end(41);
 
   for (;;) {
     r.end(43);

@@ -21,6 +21,10 @@ void handle_command();
 StringDesc* read_timed_command();
 // Out of time (385-390). Does not return.
 [[noreturn]] void time_out_ending();
+// The deadline set after the opening text: the clock's seconds since midnight plus the time.
+double deadline_from_clock();
+// Seconds left until the deadline, in whole milliseconds of the clock.
+long double seconds_left();
 
 // One key read, repeated until it gives a key, which is consumed.
 void wait_for_key(Routine& r, int32_t stmt);

@@ -11,12 +11,12 @@ const std::string_view kOpeningLines[4] = {
 const std::string_view kLocationLines1[3] = {
     "You reach the entrance of Cackle Castle, the carnival's fun house.",
     "It's a cheap thing of plywood and spray paint, a giant grinning clown",
-    "face whose wide open mouth is the door, its teeth chipped, nose peeling.",
+    "face whose wide-open mouth is the door, its teeth chipped, nose peeling.",
 };
 
 const std::string_view kLocationLines2[4] = {
-    "The line inches forward through the clown's mouth, and you follow it in",
-    "to a large fun-house hallway, lit by flickering purple and red bulbs.",
+    "The line inches forward through the clown's mouth, and you follow it on",
+    "into a big fun-house hallway, lit by flickering purple and red bulbs.",
     "Somewhere ahead people are screaming and laughing at the same time, and",
     "the old wooden floorboards creak under your feet.",
 };
@@ -29,19 +29,19 @@ const std::string_view kLocationLines3[3] = {
 
 const std::string_view kLocationLines4[3] = {
     "You enter a small crypt. Cardboard tombstones lean in all directions",
-    "with silly names on them and ahead of you a wall of thick fog rolls",
+    "with silly names on them, and ahead of you a wall of fog spills out",
     "from a hidden machine.",
 };
 
 const std::string_view kLocationLines5[3] = {
-    "A young woman, riding piggy-back on her boyfriend, rushes past laughing",
+    "A young woman, riding piggyback on her boyfriend, rushes past, laughing",
     "so hard she can hardly breathe. A clown swinging a rubber chicken chases",
     "them both, and honks his horn as he goes by.",
 };
 
 const std::string_view kLocationLines6[6] = {
     "You feel your way through the fog past the fake graveyard. Rubber",
-    "hands reach out of the dirt and somewhere a loudspeaker hisses.",
+    "hands reach up out of the dirt; somewhere a loudspeaker hisses.",
     "A voice crackles over the intercom: 'Welcome, my dear guest, to",
     "Cackle Castle! We hope you enjoy your stay... for ever and ever!'",
     "The message ends in a long, sinister laugh that echoes around",
@@ -58,9 +58,9 @@ const std::string_view kLocationLines8[6] = {
     "Past the barn doors the room is packed with noisy visitors. Two clowns",
     "stand on crates, throwing cream pies at anyone who gets too close, so",
     "the floor is slick with whipped cream. Everyone around you shrieks and",
-    "duck. One more clown, taller than the others and with a painted frown,",
+    "ducks. Another clown, taller than the others and with a painted frown,",
     "blocks the way ahead and just stares at you without moving a muscle. His",
-    "eyes follow you wherever you go, and he does not say a thing.",
+    "eyes follow you wherever you go, as though he expects a word.",
 };
 
 const std::string_view kLocationLines9[2] = {
@@ -87,8 +87,8 @@ const std::string_view kOldManBeerOffered =
 const std::string_view kLocationLines12[4] = {
     "The exit is near now. You can hear the crowd outside and smell popcorn.",
     "Ten minutes of your Friday night, wasted on a lame ride - and for what? A",
-    "few cream pies, some fog and a recording of a laugh. Still, the night is not",
-    "over by far.",
+    "few cream pies, a little fog and a taped laugh. Still, the night is far from",
+    "over, right?",
 };
 
 const std::string_view kLocationLines13[2] = {
@@ -99,17 +99,17 @@ const std::string_view kLocationLines13[2] = {
 const std::string_view kLocationLines14[4] = {
     "In front of the exit stands a tall, pale man dressed as a sad clown. His",
     "orange wig is soaked with sweat, and his painted tear has run down his cheek.",
-    "He holds a small tin pin between two fingers and looks at you without hope,",
+    "He holds up a small tin pin between two fingers, gazes at you without hope,",
     "and sighs.",
 };
 
 const std::string_view kTalkClownSilent = "The clown says not a word.";
 const std::string_view kTalkClownPolite =
-    "The clown asks: 'How are you, sir? Fine fun-house night!'";
+    "The clown asks: 'How are you, sir? What a night for fun!'";
 
 const std::string_view kTalkSadClown[5] = {
-    "The sad clown speaks, in a tired voice that is almost without any life:",
-    "'Congratulations, sir... You are the ten thousandth visitor of Cackle Castle.",
+    "The sad clown speaks at last, in a tired voice that is almost lifeless:",
+    "'Congratulations, sir... You are the ten-thousandth visitor of Cackle Castle.",
     "This little pin is for you. Wear it with pride, if you can find any here.",
     "And if you want my advice, go and get a cold beer in the tent by the gate.'",
     "He sighs and offers you the tin pin.",
@@ -121,7 +121,7 @@ const std::string_view kDrinkBeer =
     "You down the cold beer in three gulps. Hm, not bad, not bad at all.";
 const std::string_view kDrunkWanderOff = "You drank a bit too much and now wander off.";
 const std::string_view kExamineBeer =
-    "A standard draft beer, of a brand that everybody has forgotten.";
+    "A standard draft beer of a brand that everyone forgot long ago.";
 
 const std::string_view kGiveBeer[2] = {
     "You offer the old man the beer, but he doesn't take it. He nods",

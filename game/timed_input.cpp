@@ -26,15 +26,22 @@ bool typeable(int32_t code) {
   return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') || code == kSpace;
 }
 
-// Seconds left, counted in whole milliseconds as the clock is read, so that a countdown that
-// reads zero has run out. A deadline set before midnight still holds after it.
-long double seconds_left() {
-  long double left = game->deadline - static_cast<long double>(timer_value(0.001, true));
-  if (left > game->time_total) left -= kSecondsPerDay;
-  return std::nearbyint(left * 1000) / 1000;
+}  // namespace
+
+double deadline_from_clock() {
+  return static_cast<double>(static_cast<long double>(timer_value(0.001, true)) + game->time_total);
 }
 
-}  // namespace
+// Seconds left, counted in whole milliseconds as the clock is read, so that a countdown that
+// reads zero has run out. A deadline set before midnight still holds after it. The midnight
+// test comes after the rounding: the deadline is stored in double precision, so the raw
+// difference may lie a few trillionths above the full time.
+long double seconds_left() {
+  long double left = game->deadline - static_cast<long double>(timer_value(0.001, true));
+  left = std::nearbyint(left * 1000) / 1000;
+  if (left > game->time_total) left -= kSecondsPerDay;
+  return left;
+}
 
 // clang-format off
 

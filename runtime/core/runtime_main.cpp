@@ -34,9 +34,10 @@ void command_line_build(int argc, char** argv) {
 }  // namespace
 
 std::string executable_folder(const std::string& path) {
-  const size_t at = path.find_last_of("\\/:");
+  // Backslashes and colons are ordinary characters of a file name here.
+  const size_t at = path.rfind('/');
   if (at == std::string::npos) return path;
-  return path.substr(0, path[at] == ':' ? at + 1 : at);
+  return at == 0 ? "/" : path.substr(0, at);
 }
 
 void runtime_prepare(int argc, char** argv) {

@@ -21,6 +21,6 @@ int runtime_main(int argc, char** argv, ProgramEntry entry);
 // The program's command-line function: a new temporary copy of command_line_text.
 StringDesc* command_line_get();
 
-// The folder of an executable path: cut at the last backslash or slash (removed), or just
-// after the last colon; a path with none of them stays whole.
+// The folder of an executable path: cut at the last slash (removed; a folder of its own for
+// the root); a path without a slash stays whole.
 std::string executable_folder(const std::string& path);

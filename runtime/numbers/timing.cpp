@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <limits>
 
 #include "core/events.h"
 #include "core/run_state.h"
@@ -70,12 +71,17 @@ void limit_rate(double rate) {
     // The last wait was cut to whole milliseconds, so the slot may lie up to 1 ms ahead of the
     // clock; only more than that means the clock went back.
     if (limit_last == 0 || limit_last - now >= 1) {
-      limit_last = now;
+      // 0 means "not started", so a schedule started at clock 0 keeps its slot just below it.
+      limit_last = now != 0 ? now : -std::numeric_limits<double>::denorm_min();
       return;
     }
-    const double elapsed = now - limit_last;
-    if (elapsed < period) {
-      int64_t wait = int64_t(period - elapsed);
+    // The wait is measured to the next slot itself: the clock is a whole number no larger than
+    // twice the slot, so slot - now is exact, and the whole milliseconds cut from it never
+    // leave the slot a full millisecond ahead (a difference rounded up to 34 would be cut to 33).
+    const double slot = limit_last + period;
+    const double ahead = slot - now;
+    if (ahead > 0) {
+      int64_t wait = int64_t(ahead);
       if (wait < 1) wait = 1;
       if (wait > kWaitStepMs) {
         platform_sleep(kWaitStepMs);
@@ -83,11 +89,11 @@ void limit_rate(double rate) {
         continue;
       }
       platform_sleep(uint32_t(wait));
-      limit_last += period;
+      limit_last = slot;
       return;
     }
     // A caller at most 16 ms late keeps the schedule's phase; a later one restarts it.
-    limit_last = elapsed <= period + 16 ? limit_last + period : now;
+    limit_last = -ahead <= 16 ? slot : now;
     return;
   }
 }

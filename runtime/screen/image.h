@@ -76,6 +76,11 @@ Image* image_at(int32_t slot);
 uint32_t image_slot_count();
 // True when the slot was handed out and its record is in use.
 bool image_slot_live(int32_t slot);
+// Slot a negative image handle names; 0, which no image ever has, for any other value.
+// INT32_MIN has no positive counterpart, so it is never negated.
+inline int32_t handle_slot(int32_t handle) {
+  return handle < 0 && handle != INT32_MIN ? -handle : 0;
+}
 
 // Takes the most recently released slot, else the next never-used one; sets in_use.
 int32_t image_slot_take();

@@ -58,11 +58,11 @@ void image_free(int32_t handle, int32_t given) {
       raise_error(kIllegalCall);
       return;
     }
-    if (!image_slot_live(-handle)) {
+    slot = handle_slot(handle);
+    if (!image_slot_live(slot)) {
       raise_error(kInvalidHandle);
       return;
     }
-    slot = -handle;
   }
   if (image_at(slot)->owns & kOwnsScreenPage) {
     raise_error(kIllegalCall);

@@ -129,7 +129,7 @@ void screen_pages_release() {
 void screen_build(int32_t mode, int32_t old_cols, int32_t old_rows) {
   int32_t slot = 0;
   if (mode < 0) {
-    slot = -mode;
+    slot = handle_slot(mode);
     screen_is_image = 1;
   } else if (mode == 0) {
     text_pages_build(old_cols, old_rows);
@@ -228,11 +228,12 @@ int32_t page_ensure(int32_t page) {
 
 int32_t image_resolve(int32_t image) {
   if (image < 0) {
-    if (!image_slot_live(-image)) {
+    const int32_t slot = handle_slot(image);
+    if (!image_slot_live(slot)) {
       raise_error(kInvalidHandle);
       return 0;
     }
-    return -image;
+    return slot;
   }
   return page_ensure(image);
 }
@@ -247,11 +248,11 @@ void page_copy(int32_t from, int32_t to) {
   const int32_t args[2] = {from, to};
   for (int i = 0; i < 2; ++i) {
     if (args[i] < 0) {
-      if (!image_slot_live(-args[i])) {
+      slots[i] = handle_slot(args[i]);
+      if (!image_slot_live(slots[i])) {
         raise_error(kIllegalCall);
         return;
       }
-      slots[i] = -args[i];
     } else {
       slots[i] = page_ensure(args[i]);
       if (slots[i] == 0) return;
@@ -279,11 +280,18 @@ void screen_set(int32_t mode, int32_t, int32_t active, int32_t visible, int32_t,
   bool mode_change = false;
   if (mode_given) {
     if (mode < 0) {
-      if (!image_slot_live(-mode)) {
+      const int32_t slot = handle_slot(mode);
+      if (!image_slot_live(slot)) {
         raise_error(kInvalidHandle);
         return;
       }
-      mode_change = -mode != PageTable[0];
+      // Another page of this screen would be released with the old screen and then come back
+      // as page 0 from a freed slot, which the next new image would take as well.
+      if (slot != PageTable[0] && (image_at(slot)->owns & kOwnsScreenPage)) {
+        raise_error(kIllegalCall);
+        return;
+      }
+      mode_change = slot != PageTable[0];
     } else {
       if ((mode >= 3 && mode <= 6) || mode > 13) {
         raise_error(kIllegalCall);

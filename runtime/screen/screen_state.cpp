@@ -215,7 +215,12 @@ void restore(BlockInput& input) {
       bad_value();
       return;
     }
+    // Choosing the pages resets the destination's colours and print window, which the page
+    // records have just brought back: the page that ends up the destination keeps its record.
+    const int32_t chosen = page_slot(active);
+    const Image kept = chosen ? *image_at(chosen) : Image{};
     screen_set(0, 0, active, visible, 0, kScreenActiveGiven | kScreenVisibleGiven);
+    if (chosen && dest_image.slot_get() == chosen) *image_at(chosen) = kept;
     if (!in.value(&v)) return;
   }
   if (v == kScreenTagPalette) {

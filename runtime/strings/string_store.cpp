@@ -127,9 +127,13 @@ void strings_init() {
   ConvStringSegment.top = kConvSegmentSize - 8;
   std::memset(ConvStringSegment.start + ConvStringSegment.top, 0, 8);
 
+  // The shared strings are handed out by many operations, so nobody may release them: they
+  // are constants, which string_free leaves alone.
   empty_string = string_new_conv(0, false);
+  empty_string->constant = 1;
   space_string = string_new_conv(1, false);
   space_string->text[0] = ' ';
+  space_string->constant = 1;
   unknown_opcode_string = conv_string_with_text("Unknown Opcode (  )");
 }
 
@@ -176,6 +180,7 @@ StringDesc* string_new_conv(uint32_t length, bool temporary) {
 }
 
 StringDesc* string_literal(const void* text, uint32_t length) {
+  if (length > uint32_t(INT32_MAX)) raise_error(kStringHeapExhausted);
   StringDesc* d = desc_take();
   d->text = static_cast<uint8_t*>(const_cast<void*>(text));
   d->length = int32_t(length);
@@ -189,6 +194,7 @@ StringDesc* string_literal_z(const char* text) {
 }
 
 StringDesc* string_fixed(void* memory, uint32_t length, bool temporary) {
+  if (length > uint32_t(INT32_MAX)) raise_error(kStringHeapExhausted);
   StringDesc* d = desc_take();
   d->text = static_cast<uint8_t*>(memory);
   d->length = int32_t(length);
@@ -204,7 +210,7 @@ StringDesc* string_fixed(void* memory, uint32_t length, bool temporary) {
 }
 
 StringDesc* string_make_temp(StringDesc* d) {
-  if (!d->temporary) temp_register(d);
+  if (!d->temporary && !string_shared(d)) temp_register(d);
   return d;
 }
 
@@ -220,6 +226,7 @@ void string_field_unbind(StringDesc* d) {
 }
 
 void string_free(StringDesc* d) {
+  if (string_shared(d)) return;
   string_release(d);
 }
 

@@ -85,6 +85,12 @@ extern SlotList TempStringList;
 extern StaticArenaState StaticArena;
 extern ReturnPointStackState ReturnPointStack;
 
+// A constant that is not temporary: one of the shared strings of start-up, which operations
+// hand out (empty_string while an error is pending) and which no caller owns.
+inline bool string_shared(const StringDesc* d) {
+  return d->constant && !d->temporary;
+}
+
 // Only a temporary heap string may be changed in place by an operation on it.
 inline bool string_reusable(const StringDesc* d) {
   return d->temporary && !d->fixed && !d->constant && !d->in_conv_segment;
@@ -102,13 +108,17 @@ void return_stack_start();
 StringDesc* desc_alloc();
 void desc_release(StringDesc* d);
 
+// New strings. A length above INT32_MAX cannot be a string's: it ends the run with fatal
+// error 512, as a heap that cannot hold it would.
 StringDesc* string_new(uint32_t length, bool temporary);
 StringDesc* string_new_conv(uint32_t length, bool temporary);
 StringDesc* string_literal(const void* text, uint32_t length);
 StringDesc* string_literal_z(const char* text);
 StringDesc* string_fixed(void* memory, uint32_t length, bool temporary);
-// Puts d on the TempStringList (once: a temporary stays where it is) and returns it.
+// Puts d on the TempStringList (once: a temporary stays where it is) and returns it. A shared
+// string stays off it, so that no release of temporaries frees it.
 StringDesc* string_make_temp(StringDesc* d);
+// Releases d and its text; a shared string (string_shared) is left alone.
 void string_free(StringDesc* d);
 
 // A string variable bound to a record field keeps its descriptor while its storage changes

@@ -16,18 +16,20 @@
 
 namespace {
 
-TEST(ExecutableFolder, CutAtTheLastSeparator) {
+TEST(ExecutableFolder, CutAtTheLastSlashOnly) {
   struct Case {
     const char* path;
     const char* folder;
   };
   const Case cases[] = {
-      {"D:\\games\\x.exe", "D:\\games"},
-      {"D:x.exe", "D:"},
-      {"x.exe", "x.exe"},
       {"/usr/local/bin/funhouse", "/usr/local/bin"},
-      {"/funhouse", ""},
-      {"C:\\a/b\\c", "C:\\a/b"},
+      {"/funhouse", "/"},
+      {"x.exe", "x.exe"},
+      // Backslashes and colons belong to the names.
+      {"/opt/fun:house", "/opt"},
+      {"/opt/d:/fun\\house", "/opt/d:"},
+      {"/opt/a\\b/x", "/opt/a\\b"},
+      {"D:\\games\\x.exe", "D:\\games\\x.exe"},
   };
   for (const Case& c : cases) EXPECT_EQ(executable_folder(c.path), c.folder) << c.path;
 }

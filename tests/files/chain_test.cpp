@@ -142,6 +142,35 @@ TEST_F(ChainTest, TextScreenPagesAndPageChoicesTravel) {
   EXPECT_EQ(page1.substr(0, 12), " second page");
 }
 
+TEST_F(ChainTest, DestinationKeepsItsColoursAndPrintWindowWhenAnotherPageIsShown) {
+  struct Case {
+    int32_t mode, active, visible;
+  };
+  for (const Case c : {Case{12, 0, 1}, Case{0, 1, 2}}) {
+    screen_init();
+    if (c.mode != 0) screen_set(c.mode, 0, 0, 0, 0, kScreenModeGiven);
+    screen_set(0, 0, c.active, c.visible, 0, kScreenActiveGiven | kScreenVisibleGiven);
+    colour_set(14, 1, 0, kColourFgGiven | kColourBgGiven);
+    print_window_set(3, 20, 1);
+    print_at(5, 7, "x");
+    chain_file_write("chain123.tmp", next_dir_);
+    const std::string bytes = read_file("chain123.tmp");
+    ASSERT_EQ(take_error(), 0u);
+
+    screen_init();
+    start_with(bytes);
+    ASSERT_EQ(take_error(), 0u) << c.mode;
+    EXPECT_EQ(dest_image.slot_get(), page_slot(c.active)) << c.mode;
+    EXPECT_EQ(visible_image.slot_get(), page_slot(c.visible)) << c.mode;
+    EXPECT_EQ(dest_image->fg, 14u) << c.mode;
+    EXPECT_EQ(dest_image->bg, 1u) << c.mode;
+    EXPECT_EQ(dest_image->print_top, 3) << c.mode;
+    EXPECT_EQ(dest_image->print_bottom, 20) << c.mode;
+    EXPECT_EQ(cursor_row_get(), 5) << c.mode;
+    EXPECT_EQ(cursor_col_get(), 8) << c.mode;
+  }
+}
+
 TEST_F(ChainTest, CommandLinesThatAreNoHandOver) {
   write_file("chain123.tmp", "not read");
   const std::string lines[] = {"x.tmp", "  " + std::string(29, 'a') + ".tmp", kTag + "chain123.txt",

@@ -126,6 +126,39 @@ TEST_F(TimingTest, LimiterKeepsItsPhaseAndRestartsAfterAStall) {
   platform_clock_virtual_set(false);
 }
 
+TEST_F(TimingTest, ThirtyPassesASecondNeverReturnEarlyFromAnyClockStart) {
+  // Each start puts the schedule's slots at other fractions of a millisecond; with the wait cut
+  // from a rounded difference, a slot would now and then sit a whole millisecond ahead, read as
+  // the clock going back, and let the next pass through at once.
+  platform_clock_virtual_set(true);
+  const double period = 1000.0 / 30;
+  constexpr int kPasses = 100'000;
+  for (const uint32_t start : {0u, 1u, 999u, 65'535u, 1'048'577u, 0x7FFF'FF00u}) {
+    platform_clock_advance(int64_t(start) - int64_t(platform_clock_ms()));
+    ASSERT_EQ(clock_ms(), int64_t(start));
+    limit_last = 0;
+    limit_rate(30);
+    const int64_t first = clock_ms();
+    int64_t previous = first;
+    int bad = 0;
+    int first_bad = 0;
+    for (int pass = 1; pass <= kPasses; ++pass) {
+      limit_rate(30);
+      const int64_t now = clock_ms();
+      const int64_t gap = now - previous;
+      // Cut to whole milliseconds, a pass may return up to 1 ms before its slot, never more.
+      const double slot = double(first) + pass * period;
+      if (gap < 33 || gap > 34 || double(now) < slot - 1 - 1e-6) {
+        if (bad++ == 0) first_bad = pass;
+      }
+      previous = now;
+    }
+    EXPECT_EQ(bad, 0) << "start " << start << ", first at pass " << first_bad;
+    EXPECT_NEAR(double(previous - first), kPasses * period, 1.0) << start;
+  }
+  platform_clock_virtual_set(false);
+}
+
 TEST_F(TimingTest, LimiterRejectsRatesBelowOneAMinute) {
   for (double rate : {0.01, 0.0, -30.0}) {
     error_pending = 0;

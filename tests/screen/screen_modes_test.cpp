@@ -244,6 +244,62 @@ TEST_F(ScreenTest, ProgramImageAsTheScreenIsGivenBackOnTheNextModeChange) {
   EXPECT_EQ(screen_is_image, 0);
 }
 
+TEST_F(ScreenTest, AnotherPageOfTheScreenIsRefusedAsTheMode) {
+  // Text pages lie in ConvMemory, graphics pages have memory of their own.
+  for (const int32_t mode : {0, 12}) {
+    if (mode != 0) set_mode(mode);
+    page_copy(0, 1);
+    const int32_t page1 = page_slot(1);
+    ASSERT_NE(page1, 0);
+    const int32_t page0 = page_slot(0);
+    set_mode(-page1);
+    EXPECT_EQ(take_error(), 5u) << mode;
+    EXPECT_EQ(page_slot(0), page0) << mode;
+    EXPECT_EQ(page_slot(1), page1) << mode;
+    EXPECT_TRUE(image_slot_live(page1)) << mode;
+    EXPECT_EQ(visible_image.slot_get(), page0) << mode;
+    // A new image gets a slot of its own, never one of the screen's.
+    const int32_t handle = image_new(8, 8, 13, 1);
+    ASSERT_LT(handle, -1);
+    for (uint32_t page = 0; page < page_table_length; ++page) {
+      EXPECT_NE(page_slot(int32_t(page)), -handle) << mode << " page " << page;
+    }
+    image_free(handle, 1);
+    // Page 0's own handle changes nothing.
+    set_mode(-page0);
+    EXPECT_EQ(take_error(), 0u) << mode;
+    EXPECT_EQ(page_slot(0), page0) << mode;
+  }
+}
+
+TEST_F(ScreenTest, TheMostNegativeHandleNamesNoImage) {
+  set_mode(12);
+  struct Case {
+    const char* name;
+    void (*call)();
+    uint32_t code;
+  };
+  const Case cases[] = {
+      {"screen_set", [] { set_mode(INT32_MIN); }, 258},
+      {"dest_set", [] { dest_set(INT32_MIN); }, 258},
+      {"source_set", [] { source_set(INT32_MIN); }, 258},
+      {"image_width_get", [] { image_width_get(INT32_MIN, 1); }, 258},
+      {"font_set", [] { font_set(16, INT32_MIN, 1); }, 258},
+      {"palette_put", [] { palette_put(1, 0, INT32_MIN, 1); }, 258},
+      {"image_free", [] { image_free(INT32_MIN, 1); }, 258},
+      {"page_copy from", [] { page_copy(INT32_MIN, 0); }, 5},
+      {"page_copy to", [] { page_copy(0, INT32_MIN); }, 5},
+      {"active page", [] { screen_set(0, 0, INT32_MIN, 0, 0, kScreenActiveGiven); }, 5},
+      {"visible page", [] { screen_set(0, 0, 0, INT32_MIN, 0, kScreenVisibleGiven); }, 5},
+  };
+  for (const Case& c : cases) {
+    c.call();
+    EXPECT_EQ(take_error(), c.code) << c.name;
+  }
+  EXPECT_EQ(dest_image.slot_get(), page_slot(0));
+  EXPECT_EQ(dest()->mode, 12);
+}
+
 // Makes a screen of mode 13 or 12 from a program image with font 8, so that its character grid
 // is the given one.
 void screen_with_grid(int32_t cols, int32_t rows) {

@@ -224,6 +224,35 @@ TEST_F(StoreTest, AVariableChangesStorageKindAndKeepsItsDescriptor) {
   EXPECT_EQ(std::memcmp(record, "abcd", 4), 0);
 }
 
+TEST_F(StoreTest, SharedStringsSurviveBeingFreedAsIfTheyWereTemporaries) {
+  // While an error is pending operations hand out empty_string; a caller that frees the result
+  // as its own temporary must not give the shared descriptor back to the pool.
+  StringDesc* t = temp_text("abc");
+  error_pending = 9;
+  StringDesc* result = string_upper(t);
+  ASSERT_EQ(result, empty_string);
+  string_free(result);
+  string_free(space_string);
+  string_make_temp(empty_string);
+  EXPECT_EQ(empty_string->temporary, 0);
+  error_pending = 0;
+  release_temps(1, 0);
+
+  std::vector<StringDesc*> fresh;
+  for (int i = 0; i < 4; ++i) {
+    fresh.push_back(string_new_conv(2, true));
+    fresh.push_back(temp_text("new text"));
+  }
+  for (StringDesc* d : fresh) {
+    EXPECT_NE(d, empty_string);
+    EXPECT_NE(d, space_string);
+  }
+  EXPECT_EQ(empty_string->length, 0);
+  EXPECT_EQ(text_of(space_string), " ");
+  expect_list_consistent(ConvStringList);
+  EXPECT_EQ(ConvStringList.slots[empty_string->area_index], empty_string);
+}
+
 TEST_F(StoreTest, DescriptorsAreRecycledZeroFilled) {
   StringDesc* d = temp_text("abc");
   string_free(d);
@@ -377,7 +406,7 @@ TEST_F(StoreTest, ReturnPointsPopInReverseAndAnEmptyPopIsError3) {
   EXPECT_EQ(ReturnPointStack.depth, 0);
 }
 
-TEST(StoreDeathTest, ExhaustedSegmentEndsTheProcessWithStatusZero) {
+TEST(StoreDeathTest, ExhaustedSegmentOrAnImpossibleLengthEndsTheProcessWithStatusZero) {
   struct Case {
     void (*provoke)();
     const char* message;
@@ -394,6 +423,11 @@ TEST(StoreDeathTest, ExhaustedSegmentEndsTheProcessWithStatusZero) {
          string_fixed(ConvStringSegment.start + 300, 4, false);
        },
        "Critical Error #15\nOut of memory"},
+      // A length of 2^31 or more cannot be stored in a descriptor.
+      {[] { string_literal("x", 0x8000'0000u); }, "Critical Error #12\nOut of memory"},
+      {[] { string_literal("x", 0xFFFF'FFFFu); }, "Critical Error #12\nOut of memory"},
+      {[] { string_fixed(ConvMemory, 0x8000'0000u, true); }, "Critical Error #12\nOut of memory"},
+      {[] { string_fixed(ConvMemory, 0xFFFF'FFFFu, false); }, "Critical Error #12\nOut of memory"},
   };
   for (const Case& c : cases) {
     EXPECT_EXIT(
