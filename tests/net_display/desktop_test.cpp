@@ -12,6 +12,7 @@
 #include "errors/errors.h"
 #include "net/desktop.h"
 #include "net/net_handles.h"
+#include "platform/text_utf8.h"
 #include "screen/image.h"
 #include "screen/screen_init.h"
 #include "x_observer.h"
@@ -95,6 +96,44 @@ TEST_F(DesktopTest, ClipboardReadsTextSetByAnotherClient) {
   // Taking the clipboard back ends the xclip that served it.
   clipboard_set(bytes("ours again"));
   EXPECT_EQ(run("xclip -selection clipboard -o"), "ours again");
+}
+
+// Larger than the biggest request the server takes (16 MiB with big requests), so it can only
+// reach another client in pieces.
+TEST_F(DesktopTest, ClipboardServesATextLargerThanOneRequest) {
+  std::string large(17u << 20, ' ');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = char(i % 61 == 0 ? 0xE9 : 'a' + i % 26);
+  clipboard_set(bytes(large));
+  EXPECT_TRUE(run("xclip -selection clipboard -o -t STRING") == large);
+  const std::string utf8 = run("xclip -selection clipboard -o -t UTF8_STRING");
+  EXPECT_EQ(utf8.size(), large.size() + (large.size() + 60) / 61);
+  EXPECT_TRUE(utf8 == latin1_to_utf8(large));
+  // A reader that gives up halfway leaves the clipboard working for the next one.
+  EXPECT_EQ(run("xclip -selection clipboard -o -t STRING | head -c 3"), std::string("\xe9") + "bc");
+  clipboard_set(bytes("small again"));
+  EXPECT_EQ(run("xclip -selection clipboard -o"), "small again");
+}
+
+// Bytes that are not UTF-8, offered as UTF-8 by another client, each read as one "?".
+TEST_F(DesktopTest, ClipboardReadsBrokenUtf8ByteByByte) {
+  struct Case {
+    std::string offered;
+    std::string read;
+  };
+  const Case cases[] = {
+      {"caf\xe9 au lait", "caf? au lait"},
+      {std::string("over\xc0\x80long NUL", 14), "over??long NUL"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = temp_file("clip_broken", c.offered);
+    ASSERT_EQ(std::system(("xclip -selection clipboard -t UTF8_STRING -i " + path).c_str()), 0);
+    std::string got;
+    EXPECT_TRUE(eventually([&] { return (got = text_of(clipboard_get())) == c.read; })) << got;
+    release_temps(1, 0);
+  }
+  // Taking the clipboard back ends the last xclip.
+  clipboard_set(bytes("ours"));
+  EXPECT_EQ(run("xclip -selection clipboard -o"), "ours");
 }
 
 TEST_F(DesktopTest, ImageOnTheClipboardReadsAsEmpty) {
