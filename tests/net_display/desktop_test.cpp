@@ -2,6 +2,7 @@
 // or a window of the test that records what it receives.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -208,6 +209,40 @@ TEST_F(DesktopTest, CaptureCornersAreClampedToTheDesktop) {
   // Corners that leave nothing to capture make no image.
   EXPECT_EQ(desktop_capture(10, 10, 5, 5, true), 0);
   EXPECT_EQ(error_pending.load(), 5u);
+}
+
+TEST_F(DesktopTest, CaptureCornersAtTheExtremes) {
+  XObserver patch(100, 50, 64, 32, kPatch);
+  ASSERT_TRUE(patch.ready());
+  const int width = DisplayWidth(patch.display(), DefaultScreen(patch.display()));
+  const int height = DisplayHeight(patch.display(), DefaultScreen(patch.display()));
+  constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+
+  const int32_t whole = desktop_capture(kMin, kMin, kMax, kMax, true);
+  ASSERT_LT(whole, -1);
+  EXPECT_EQ(image_at(-whole)->width, width);
+  EXPECT_EQ(image_at(-whole)->height, height);
+  EXPECT_EQ(pixel_at(whole, 100, 50), kPatchPixel);
+
+  // Corners that leave nothing to capture: error 5 and no image, however far apart they are.
+  struct Corners {
+    int32_t x1, y1, x2, y2;
+  };
+  const Corners none[] = {
+      {kMax, 0, kMin, 10}, {0, kMax, 10, kMin},  {kMax, kMax, kMin, kMin}, {kMin, 0, kMin, 10},
+      {0, 0, -1, 10},      {width, 0, kMax, 10}, {0, height, 10, kMax},    {5, 5, 4, 9},
+  };
+  for (const Corners& c : none) {
+    EXPECT_EQ(desktop_capture(c.x1, c.y1, c.x2, c.y2, true), 0)
+        << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+    EXPECT_EQ(error_pending.load(), 5u) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+    error_pending.store(0);
+  }
+
+  const int32_t pixel = desktop_capture(width - 1, height - 1, kMax, kMax, true);
+  ASSERT_LT(pixel, -1);
+  EXPECT_EQ(image_at(-pixel)->width, 1);
+  EXPECT_EQ(image_at(-pixel)->height, 1);
 }
 
 // ---- Clicks and typing ----
