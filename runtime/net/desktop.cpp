@@ -1,6 +1,7 @@
 // Clipboard, desktop capture and input injection for the program logic.
 #include "net/desktop.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -14,6 +15,8 @@ int32_t desktop_width = 0;
 int32_t desktop_height = 0;
 
 namespace {
+
+constexpr int32_t kIllegalCall = 5;
 
 void tap(int32_t key) {
   desktop_key_send(key, true);
@@ -87,24 +90,27 @@ StringDesc* clipboard_get() {
 int32_t desktop_capture(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool corners_given) {
   if (error_is_pending()) return 0;
   if (desktop_width == 0 && !desktop_size(&desktop_width, &desktop_height)) return 0;
+  // In 64 bits: the corners are the program's, and any two of them must give a size.
+  int64_t left = 0, top = 0, right = desktop_width - 1, bottom = desktop_height - 1;
   if (corners_given) {
-    if (x1 < 0) x1 = 0;
-    if (y1 < 0) y1 = 0;
-    if (x2 > desktop_width - 1) x2 = desktop_width - 1;
-    if (y2 > desktop_height - 1) y2 = desktop_height - 1;
-  } else {
-    x1 = y1 = 0;
-    x2 = desktop_width - 1;
-    y2 = desktop_height - 1;
+    left = std::max<int64_t>(x1, 0);
+    top = std::max<int64_t>(y1, 0);
+    right = std::min<int64_t>(x2, right);
+    bottom = std::min<int64_t>(y2, bottom);
   }
-  const int32_t width = x2 - x1 + 1;
-  const int32_t height = y2 - y1 + 1;
+  // Clamped as above, a positive size lies inside the desktop, so it fits in 32 bits.
+  if (right < left || bottom < top) {
+    raise_error(kIllegalCall);
+    return 0;
+  }
+  const int32_t width = int32_t(right - left + 1);
+  const int32_t height = int32_t(bottom - top + 1);
   const int32_t handle = image_new(width, height, 32, 1);
   if (handle > -2) return handle;  // 0 after an error, -1 when memory is short
   Image* image = image_at(-handle);
-  if (!desktop_pixels(x1, y1, width, height, reinterpret_cast<uint32_t*>(image->pixels))) {
+  uint32_t* pixels = reinterpret_cast<uint32_t*>(image->pixels);
+  if (!desktop_pixels(int32_t(left), int32_t(top), width, height, pixels)) {
     // An unreadable desktop still gives an opaque image.
-    uint32_t* pixels = reinterpret_cast<uint32_t*>(image->pixels);
     for (size_t i = 0; i < size_t(width) * size_t(height); ++i) pixels[i] = 0xFF000000u;
   }
   return handle;

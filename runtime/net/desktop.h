@@ -11,7 +11,8 @@ void clipboard_set(StringDesc* text);
 StringDesc* clipboard_get();
 
 // Handle of a new 32-bit image holding the desktop between the corners (clamped to the desktop)
-// or the whole desktop when no corners are given; 0 when there is no desktop.
+// or the whole desktop when no corners are given; 0 when there is no desktop, and 0 with error 5
+// when the corners leave no area.
 int32_t desktop_capture(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool corners_given);
 // Clicks the left mouse button at a desktop position.
 void desktop_click(int32_t x, int32_t y);

@@ -9,11 +9,14 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <vector>
 
-#include "platform/clock.h"
 #include "platform/desktop_x11_errors.h"
 #include "platform/sleep.h"
 #include "platform/text_utf8.h"
@@ -45,6 +48,85 @@ std::atomic<int> service_state{0};
 
 // ---- Serving the selection ----
 
+// A text too large for one request goes out in pieces (the INCR protocol): each piece once the
+// requestor has deleted the previous one, then an empty piece to end it.
+struct Transfer {
+  Window requestor;
+  Atom property;
+  Atom type;
+  std::shared_ptr<const std::string> data;
+  size_t sent = 0;
+  uint32_t active_ms;  // when the requestor last took a piece
+};
+std::vector<Transfer> transfers;
+
+// A requestor that takes no piece for this long has gone away or given up.
+constexpr uint32_t kTransferIdleMs = 10000;
+
+// The service thread talks to real clients in real time, whatever a test does to the clock.
+uint32_t now_ms() {
+  return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+}
+
+// Largest property value one request can carry, in bytes.
+size_t request_bytes() {
+  const long units = XExtendedMaxRequestSize(display) != 0 ? XExtendedMaxRequestSize(display)
+                                                           : XMaxRequestSize(display);
+  return size_t(units) * 4 - 256;
+}
+
+size_t piece_bytes() {
+  return std::min<size_t>(request_bytes(), size_t(1) << 20);
+}
+
+void transfer_end(size_t index) {
+  const Window requestor = transfers[index].requestor;
+  transfers.erase(transfers.begin() + long(index));
+  for (const Transfer& t : transfers) {
+    if (t.requestor == requestor) return;
+  }
+  XSelectInput(display, requestor, NoEventMask);
+}
+
+size_t transfer_find(Window requestor, Atom property) {
+  for (size_t i = 0; i < transfers.size(); ++i) {
+    if (transfers[i].requestor == requestor && transfers[i].property == property) return i;
+  }
+  return transfers.size();
+}
+
+void transfer_start(Window requestor, Atom property, Atom type,
+                    std::shared_ptr<const std::string> data) {
+  const size_t old = transfer_find(requestor, property);
+  if (old < transfers.size()) transfer_end(old);
+  // Watched before the announcement, so that the requestor's deletion cannot be missed.
+  XSelectInput(display, requestor, PropertyChangeMask | StructureNotifyMask);
+  const long size = long(data->size());
+  XChangeProperty(display, requestor, property, atom_incr, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&size), 1);
+  transfers.push_back({requestor, property, type, std::move(data), 0, now_ms()});
+}
+
+// The requestor deleted the property: the next piece, or the empty one that ends the transfer.
+void transfer_continue(size_t index) {
+  Transfer& t = transfers[index];
+  const size_t length = std::min(piece_bytes(), t.data->size() - t.sent);
+  XChangeProperty(display, t.requestor, t.property, t.type, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(t.data->data() + t.sent), int(length));
+  t.sent += length;
+  t.active_ms = now_ms();
+  if (length == 0) transfer_end(index);
+  XFlush(display);
+}
+
+void transfers_prune() {
+  for (size_t i = transfers.size(); i-- > 0;) {
+    if (now_ms() - transfers[i].active_ms >= kTransferIdleMs) transfer_end(i);
+  }
+}
+
 void answer_request(const XSelectionRequestEvent& request) {
   XSelectionEvent reply;
   std::memset(&reply, 0, sizeof reply);
@@ -56,10 +138,6 @@ void answer_request(const XSelectionRequestEvent& request) {
   reply.time = request.time;
   reply.property = None;
   const Atom property = request.property != None ? request.property : request.target;
-  const long largest = (XExtendedMaxRequestSize(display) != 0 ? XExtendedMaxRequestSize(display)
-                                                              : XMaxRequestSize(display)) *
-                           4 -
-                       256;
   if (request.selection == atom_clipboard && request.owner == window) {
     if (request.target == atom_targets) {
       const Atom targets[] = {atom_targets, atom_utf8, XA_STRING, atom_text};
@@ -69,13 +147,16 @@ void answer_request(const XSelectionRequestEvent& request) {
     } else if (request.target == atom_utf8 || request.target == XA_STRING ||
                request.target == atom_text) {
       const bool utf8 = request.target == atom_utf8;
-      const std::string data = utf8 ? latin1_to_utf8(owned_text) : owned_text;
-      if (long(data.size()) <= largest) {
-        XChangeProperty(display, request.requestor, property, utf8 ? atom_utf8 : XA_STRING, 8,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(data.data()),
-                        int(data.size()));
-        reply.property = property;
+      const Atom type = utf8 ? atom_utf8 : XA_STRING;
+      auto data =
+          std::make_shared<const std::string>(utf8 ? latin1_to_utf8(owned_text) : owned_text);
+      if (data->size() <= request_bytes()) {
+        XChangeProperty(display, request.requestor, property, type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(data->data()), int(data->size()));
+      } else {
+        transfer_start(request.requestor, property, type, std::move(data));
       }
+      reply.property = property;
     }
   }
   XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
@@ -87,20 +168,29 @@ void handle_event(const XEvent& event) {
     answer_request(event.xselectionrequest);
   } else if (event.type == SelectionClear && event.xselectionclear.selection == atom_clipboard) {
     owned_text.clear();
+  } else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete) {
+    const size_t index = transfer_find(event.xproperty.window, event.xproperty.atom);
+    if (index < transfers.size()) transfer_continue(index);
+  } else if (event.type == DestroyNotify) {
+    for (size_t i = transfers.size(); i-- > 0;) {
+      if (transfers[i].requestor == event.xdestroywindow.window) {
+        transfers.erase(transfers.begin() + long(i));
+      }
+    }
   }
 }
 
 // Waits for an event the test accepts, serving every other event meanwhile. False on time-out.
 template <class Test>
 bool wait_for_event(Test test, uint32_t limit_ms, XEvent* found) {
-  const uint32_t start = platform_clock_ms();
+  const uint32_t start = now_ms();
   for (;;) {
     while (XPending(display) > 0) {
       XNextEvent(display, found);
       if (test(*found)) return true;
       handle_event(*found);
     }
-    const uint32_t waited = platform_clock_ms() - start;
+    const uint32_t waited = now_ms() - start;
     if (waited >= limit_ms) return false;
     pollfd fd{ConnectionNumber(display), POLLIN, 0};
     poll(&fd, 1, int(limit_ms - waited));
@@ -214,8 +304,9 @@ void service_loop() {
       XNextEvent(display, &event);
       handle_event(event);
     }
+    transfers_prune();
     pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    poll(fds, 2, -1);
+    poll(fds, 2, transfers.empty() ? -1 : int(kTransferIdleMs));
     if ((fds[1].revents & POLLIN) != 0) {
       char drain[64];
       if (read(wake_pipe[0], drain, sizeof drain) < 0) continue;

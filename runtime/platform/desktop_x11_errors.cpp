@@ -29,3 +29,10 @@ void x11_errors_quiet(Display* display) {
     if (d.compare_exchange_strong(expected, display, std::memory_order_acq_rel)) return;
   }
 }
+
+void x11_errors_loud(Display* display) {
+  for (auto& d : quiet) {
+    Display* expected = display;
+    if (d.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel)) return;
+  }
+}

@@ -2,9 +2,15 @@
 // with the server's "fixed" font on a connection of its own, so that the game window goes on.
 #include "platform/message_box_x11.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,9 +20,35 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "platform/desktop_x11_errors.h"
+
 namespace {
 
 std::atomic<unsigned long> owner_window{0};
+
+// A box may open before the game window exists (an error in the program's first statements).
+// Each open box registers an eventfd here and is woken when the owner is published, so that it
+// can put itself above the new window.
+std::mutex open_boxes_mutex;
+std::vector<int> open_boxes;
+
+void owner_changes_watch(int fd) {
+  std::lock_guard lock(open_boxes_mutex);
+  open_boxes.push_back(fd);
+}
+
+void owner_changes_unwatch(int fd) {
+  std::lock_guard lock(open_boxes_mutex);
+  open_boxes.erase(std::remove(open_boxes.begin(), open_boxes.end(), fd), open_boxes.end());
+}
+
+void owner_changes_signal() {
+  std::lock_guard lock(open_boxes_mutex);
+  const uint64_t one = 1;
+  for (int fd : open_boxes) {
+    if (write(fd, &one, sizeof one) < 0) continue;
+  }
+}
 
 constexpr int kPad = 14;
 constexpr int kButtonGap = 10;
@@ -35,6 +67,8 @@ class Dialog {
 
   // False when the box cannot be shown (no usable font).
   bool open();
+  // Keeps the box above the owner window, which may appear or change while the box is open.
+  void follow_owner(Window owner);
   MessageAnswer run();
   void close();
 
@@ -52,6 +86,8 @@ class Dialog {
   Display* dpy_;
   const MessageBoxRequest& request_;
   Window win_ = 0;
+  Window owner_ = 0;
+  int owner_changed_fd_ = -1;
   GC gc_ = nullptr;
   XFontStruct* font_ = nullptr;
   unsigned long face_ = 0, ink_ = 0, light_ = 0, shadow_ = 0;
@@ -120,7 +156,24 @@ bool Dialog::open() {
   Bool supported;
   XkbSetDetectableAutoRepeat(dpy_, True, &supported);
   XMapRaised(dpy_, win_);
+  // Watched before the owner is read, so that a window published meanwhile still wakes the box.
+  owner_changed_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (owner_changed_fd_ >= 0) owner_changes_watch(owner_changed_fd_);
+  follow_owner(owner_window.load(std::memory_order_acquire));
   return true;
+}
+
+void Dialog::follow_owner(Window owner) {
+  if (owner == 0 || owner == owner_) return;
+  if (owner_ != 0) XSelectInput(dpy_, owner_, NoEventMask);
+  owner_ = owner;
+  XSetTransientForHint(dpy_, win_, owner);
+  // Without a window manager the owner, mapped after the box, would cover it: the box raises
+  // itself whenever the owner is mapped or restacked. The selection comes before the raise, so
+  // a map that reaches the server after the raise is still seen.
+  XSelectInput(dpy_, owner, StructureNotifyMask);
+  XRaiseWindow(dpy_, win_);
+  XFlush(dpy_);
 }
 
 void Dialog::layout() {
@@ -171,9 +224,6 @@ void Dialog::set_properties() {
   XSetWMHints(dpy_, win_, hints);
   XFree(hints);
 
-  if (unsigned long owner = owner_window.load(std::memory_order_relaxed)) {
-    XSetTransientForHint(dpy_, win_, owner);
-  }
   Atom type = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_DIALOG", False);
   XChangeProperty(dpy_, win_, XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
                   PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
@@ -250,8 +300,27 @@ MessageAnswer Dialog::answer_for_key(KeySym key) const {
 
 MessageAnswer Dialog::run() {
   for (;;) {
+    if (XPending(dpy_) == 0) {
+      pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {owner_changed_fd_, POLLIN, 0}};
+      poll(fds, owner_changed_fd_ >= 0 ? 2 : 1, -1);
+      if (owner_changed_fd_ >= 0 && (fds[1].revents & POLLIN) != 0) {
+        uint64_t count;
+        if (read(owner_changed_fd_, &count, sizeof count) < 0) count = 0;
+        follow_owner(owner_window.load(std::memory_order_acquire));
+      }
+      continue;
+    }
     XEvent ev;
     XNextEvent(dpy_, &ev);
+    if (owner_ != 0 && ev.xany.window == owner_) {
+      if (ev.type == MapNotify || ev.type == ConfigureNotify) {
+        XRaiseWindow(dpy_, win_);
+        XFlush(dpy_);
+      } else if (ev.type == DestroyNotify) {
+        owner_ = 0;
+      }
+      continue;
+    }
     switch (ev.type) {
       case Expose:
         if (ev.xexpose.count == 0) draw();
@@ -304,6 +373,11 @@ MessageAnswer Dialog::run() {
 }
 
 void Dialog::close() {
+  if (owner_changed_fd_ >= 0) {
+    owner_changes_unwatch(owner_changed_fd_);
+    ::close(owner_changed_fd_);
+  }
+  if (owner_ != 0) XSelectInput(dpy_, owner_, NoEventMask);
   if (gc_) XFreeGC(dpy_, gc_);
   if (win_) XDestroyWindow(dpy_, win_);
   if (font_) XFreeFont(dpy_, font_);
@@ -313,18 +387,22 @@ void Dialog::close() {
 }  // namespace
 
 void message_box_x11_set_owner(unsigned long window) {
-  owner_window.store(window, std::memory_order_relaxed);
+  owner_window.store(window, std::memory_order_release);
+  owner_changes_signal();
 }
 
 MessageAnswer message_box_x11_show(const MessageBoxRequest& request) {
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) return MessageAnswer::failed;
+  // The owner window may be gone by the time the box speaks to it.
+  x11_errors_quiet(dpy);
   MessageAnswer answer = MessageAnswer::failed;
   {
     Dialog dialog(dpy, request);
     if (dialog.open()) answer = dialog.run();
     dialog.close();
   }
+  x11_errors_loud(dpy);
   XCloseDisplay(dpy);
   return answer;
 }

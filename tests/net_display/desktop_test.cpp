@@ -2,6 +2,7 @@
 // or a window of the test that records what it receives.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "errors/errors.h"
 #include "net/desktop.h"
 #include "net/net_handles.h"
+#include "platform/text_utf8.h"
 #include "screen/image.h"
 #include "screen/screen_init.h"
 #include "x_observer.h"
@@ -97,6 +99,44 @@ TEST_F(DesktopTest, ClipboardReadsTextSetByAnotherClient) {
   EXPECT_EQ(run("xclip -selection clipboard -o"), "ours again");
 }
 
+// Larger than the biggest request the server takes (16 MiB with big requests), so it can only
+// reach another client in pieces.
+TEST_F(DesktopTest, ClipboardServesATextLargerThanOneRequest) {
+  std::string large(17u << 20, ' ');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = char(i % 61 == 0 ? 0xE9 : 'a' + i % 26);
+  clipboard_set(bytes(large));
+  EXPECT_TRUE(run("xclip -selection clipboard -o -t STRING") == large);
+  const std::string utf8 = run("xclip -selection clipboard -o -t UTF8_STRING");
+  EXPECT_EQ(utf8.size(), large.size() + (large.size() + 60) / 61);
+  EXPECT_TRUE(utf8 == latin1_to_utf8(large));
+  // A reader that gives up halfway leaves the clipboard working for the next one.
+  EXPECT_EQ(run("xclip -selection clipboard -o -t STRING | head -c 3"), std::string("\xe9") + "bc");
+  clipboard_set(bytes("small again"));
+  EXPECT_EQ(run("xclip -selection clipboard -o"), "small again");
+}
+
+// Bytes that are not UTF-8, offered as UTF-8 by another client, each read as one "?".
+TEST_F(DesktopTest, ClipboardReadsBrokenUtf8ByteByByte) {
+  struct Case {
+    std::string offered;
+    std::string read;
+  };
+  const Case cases[] = {
+      {"caf\xe9 au lait", "caf? au lait"},
+      {std::string("over\xc0\x80long NUL", 14), "over??long NUL"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = temp_file("clip_broken", c.offered);
+    ASSERT_EQ(std::system(("xclip -selection clipboard -t UTF8_STRING -i " + path).c_str()), 0);
+    std::string got;
+    EXPECT_TRUE(eventually([&] { return (got = text_of(clipboard_get())) == c.read; })) << got;
+    release_temps(1, 0);
+  }
+  // Taking the clipboard back ends the last xclip.
+  clipboard_set(bytes("ours"));
+  EXPECT_EQ(run("xclip -selection clipboard -o"), "ours");
+}
+
 TEST_F(DesktopTest, ImageOnTheClipboardReadsAsEmpty) {
   const std::string png = temp_file("clip.png", "\x89PNG\r\n\x1a\n not really an image");
   ASSERT_EQ(std::system(("xclip -selection clipboard -t image/png -i " + png).c_str()), 0);
@@ -169,6 +209,40 @@ TEST_F(DesktopTest, CaptureCornersAreClampedToTheDesktop) {
   // Corners that leave nothing to capture make no image.
   EXPECT_EQ(desktop_capture(10, 10, 5, 5, true), 0);
   EXPECT_EQ(error_pending.load(), 5u);
+}
+
+TEST_F(DesktopTest, CaptureCornersAtTheExtremes) {
+  XObserver patch(100, 50, 64, 32, kPatch);
+  ASSERT_TRUE(patch.ready());
+  const int width = DisplayWidth(patch.display(), DefaultScreen(patch.display()));
+  const int height = DisplayHeight(patch.display(), DefaultScreen(patch.display()));
+  constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+
+  const int32_t whole = desktop_capture(kMin, kMin, kMax, kMax, true);
+  ASSERT_LT(whole, -1);
+  EXPECT_EQ(image_at(-whole)->width, width);
+  EXPECT_EQ(image_at(-whole)->height, height);
+  EXPECT_EQ(pixel_at(whole, 100, 50), kPatchPixel);
+
+  // Corners that leave nothing to capture: error 5 and no image, however far apart they are.
+  struct Corners {
+    int32_t x1, y1, x2, y2;
+  };
+  const Corners none[] = {
+      {kMax, 0, kMin, 10}, {0, kMax, 10, kMin},  {kMax, kMax, kMin, kMin}, {kMin, 0, kMin, 10},
+      {0, 0, -1, 10},      {width, 0, kMax, 10}, {0, height, 10, kMax},    {5, 5, 4, 9},
+  };
+  for (const Corners& c : none) {
+    EXPECT_EQ(desktop_capture(c.x1, c.y1, c.x2, c.y2, true), 0)
+        << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+    EXPECT_EQ(error_pending.load(), 5u) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+    error_pending.store(0);
+  }
+
+  const int32_t pixel = desktop_capture(width - 1, height - 1, kMax, kMax, true);
+  ASSERT_LT(pixel, -1);
+  EXPECT_EQ(image_at(-pixel)->width, 1);
+  EXPECT_EQ(image_at(-pixel)->height, 1);
 }
 
 // ---- Clicks and typing ----
