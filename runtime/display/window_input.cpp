@@ -128,8 +128,7 @@ int32_t whole_units(double value, double& rest) {
   return int32_t(whole);
 }
 
-// Raw movement of the pointer devices, unaccelerated, while the window has the focus. The
-// toolkit knows nothing of raw events, so they never reach its queue.
+// Raw movement of the pointer devices, unaccelerated, while the window has the focus.
 Bool input_cookie_hook(Display* dpy, XGenericEventCookie* cookie, xEvent* event) {
   Bool keep = previous_input_cookie(dpy, cookie, event);
   if (!keep || cookie->evtype != XI_RawMotion) return keep;
@@ -151,8 +150,12 @@ Bool input_cookie_hook(Display* dpy, XGenericEventCookie* cookie, xEvent* event)
       }
     }
   }
+  // Xlib queues an extension's event whatever its converter answers. The toolkit would read
+  // a raw event as a device event of its window; as type 0, which no event has, nothing takes
+  // it for one.
   std::free(cookie->data);
   cookie->data = nullptr;
+  cookie->type = 0;
   return False;
 }
 
