@@ -337,6 +337,11 @@ void window_input_install() {
   previous_focus_in = XESetWireToEvent(dpy, FocusIn, report_hook<&previous_focus_in>);
   previous_focus_out = XESetWireToEvent(dpy, FocusOut, report_hook<&previous_focus_out>);
   previous_keymap = XESetWireToEvent(dpy, KeymapNotify, report_hook<&previous_keymap>);
+  // The window may have got the focus before the hooks were in.
+  Window focus = None;
+  int revert_to = 0;
+  XGetInputFocus(dpy, &focus, &revert_to);
+  window_focused = focus != None && focus == glXGetCurrentDrawable();
   select_raw_motion(dpy);
   // Auto-repeat then arrives as presses alone, with one release at the end.
   Bool detectable;
