@@ -15,10 +15,10 @@
 #include "core/run_state.h"
 #include "core/threads.h"
 #include "display/frame_build.h"
+#include "display/window_input.h"
 #include "display/window_internal.h"
 #include "errors/errors.h"
 #include "input/mouse.h"
-#include "input/window_keys.h"
 #include "platform/exit.h"
 #include "platform/message_box_x11.h"
 #include "platform/sleep.h"
@@ -37,19 +37,6 @@ thread_local bool on_window_thread = false;
 std::atomic<char*> title_pending{nullptr};
 char* title_current = nullptr;  // window thread
 int32_t hints_resize_mode = 0;  // resize mode the size hints were last set for
-
-void char_down(unsigned char c, int, int) {
-  on_char_key(c, true, glutGetModifiers());
-}
-void char_up(unsigned char c, int, int) {
-  on_char_key(c, false, glutGetModifiers());
-}
-void special_down(int key, int, int) {
-  on_special_key(key, true);
-}
-void special_up(int key, int, int) {
-  on_special_key(key, false);
-}
 
 [[noreturn]] void park_window_thread() {
   window_phase.store(2, std::memory_order_release);
@@ -109,6 +96,7 @@ void size_hints_follow_resize_mode() {
     title_apply();
     size_hints_follow_resize_mode();
     glutMainLoopEvent();
+    window_input_drain();
     if (window_park_request.load(kRelaxed)) park_window_thread();
     // Events wake the loop at once; otherwise it sleeps until the toolkit's next timer.
     if (XEventsQueued(dpy, QueuedAlready) > 0) continue;
@@ -134,10 +122,8 @@ void window_class_set(const char* program) {
 void window_callbacks_register() {
   glutDisplayFunc(present_frame);
   glutTimerFunc(8, redisplay_tick, 0);
-  glutKeyboardFunc(char_down);
-  glutKeyboardUpFunc(char_up);
-  glutSpecialFunc(special_down);
-  glutSpecialUpFunc(special_up);
+  // Keys come from window_input, in the order they went down and came up.
+  window_input_select();
   glutMouseFunc(on_mouse_button);
   glutMotionFunc(on_mouse_motion);
   glutPassiveMotionFunc(on_mouse_motion);

@@ -6,7 +6,7 @@
 void window_callbacks_register();
 
 // Installs the wire hooks on the toolkit's connection: close requests set close_request bit 0
-// and never reach the toolkit; Pause, Break and Shift+Tab go to the key layer.
+// and never reach the toolkit; exposures redraw; then window_input's hooks.
 void window_hooks_install();
 
 // Size hints of the current window: fixed at width x height (no resizing offered), or free.

@@ -6,6 +6,7 @@
 #include "input/key_ring.h"
 #include "input/mouse.h"
 #include "input/scan_port.h"
+#include "input/window_keys.h"
 #include "input/writer_guard.h"
 #include "platform/key_state.h"
 
@@ -41,6 +42,7 @@ void input_init() {
   scan_code_queue_reset();
   held_keys_reset();
   key_events_reset();
+  native_keys_reset();
   if (os.scroll_lock_on) hold_key(kKeyScrollLockState);
   seed_key(os.scroll_lock_down, kKeyScrollLock, 302);
   seed_key(os.left_shift_down, kKeyLeftShift, 304);
@@ -58,8 +60,11 @@ void input_init() {
 }
 
 void lock_keys_sync() {
-  const PlatformKeyState os = platform_key_state();
+  // Read under the guard: the window thread changes the Scroll Lock toggle and the Num Lock
+  // held code together with its key presses, and a reading from before such a press would
+  // undo them.
   KeyboardWriterGuard guard;
+  const PlatformKeyState os = platform_key_state();
   if (os.scroll_lock_on != (key_held(kKeyScrollLockState) != 0)) {
     if (os.scroll_lock_on)
       hold_key(kKeyScrollLockState);

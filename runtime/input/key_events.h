@@ -10,8 +10,8 @@ void key_down(KeyCode code);
 // A key release.
 void key_up(KeyCode code);
 
-// A key found down in the operating system's state rather than pressed now (start-up): as
-// key_down, except that it never pauses or breaks the run.
+// A key found down in the operating system's state rather than pressed now (start-up, the
+// window getting the focus back): as key_down, except that it never pauses or breaks the run.
 void key_down_from_state(KeyCode code);
 
 // Empties the list of swallowed keys and ends any soft-key typing (start-up).

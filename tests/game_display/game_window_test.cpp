@@ -102,4 +102,52 @@ TEST_F(GameWindow, PlaysFromTheOpeningToTheGoodEndingWithKeyPressesAndExitsWithZ
   EXPECT_EQ(game.wait_exit(20s), 0);
 }
 
+TEST_F(GameWindow, AfterShiftAndAltComeUpInEitherOrderEnterTakesTheCommand) {
+  Process game(FUNHOUSE_EXE, {});
+  const Window w = x.find("Untitled", 20s);
+  ASSERT_NE(w, 0u);
+  x.move_to_origin(w);
+  ASSERT_TRUE(shows(w, [](const FrameText& f) { return f.row(3) == kOpeningLines[0]; }));
+  ASSERT_TRUE(x.type_keys(w, "space"));
+  // The Alt key comes up while Shift is held, when X calls it Meta_L.
+  step(w, "n keydown alt keydown shift keyup alt keyup shift key Return", 2);
+  step(w, "s keydown shift keydown alt keyup shift keyup alt key Return", 1);
+  ASSERT_TRUE(x.type_keys(w, "ctrl+Pause"));
+  EXPECT_EQ(game.wait_exit(20s), 0);
+}
+
+// Where the game stands when Ctrl+Scroll Lock is pressed.
+enum class Stage { opening_text, prompt, response_screen, end_prompt };
+
+class GameWindowBreak : public GameWindow, public ::testing::WithParamInterface<Stage> {};
+
+TEST_P(GameWindowBreak, CtrlScrollLockEndsTheRunWithZero) {
+  Process game(FUNHOUSE_EXE, {});
+  const Window w = x.find("Untitled", 20s);
+  ASSERT_NE(w, 0u);
+  x.move_to_origin(w);
+  ASSERT_TRUE(shows(w, [](const FrameText& f) { return f.row(3) == kOpeningLines[0]; }));
+  if (GetParam() != Stage::opening_text) {
+    ASSERT_TRUE(x.type_keys(w, "space"));
+    ASSERT_TRUE(shows(w, fresh_prompt)) << text(w).dump();
+  }
+  if (GetParam() == Stage::response_screen) {
+    ASSERT_TRUE(x.type_keys(w, "h e l p Return"));
+    ASSERT_TRUE(shows(w, [](const FrameText& f) { return f.row(13) == "PRESS ANY KEY..."; }))
+        << text(w).dump();
+  }
+  if (GetParam() == Stage::end_prompt) {
+    ASSERT_TRUE(x.type_keys(w, "q Return"));
+    ASSERT_TRUE(shows(w, [](const FrameText& f) {
+      return f.row(30) == "Press any key to continue";
+    })) << text(w).dump();
+  }
+  ASSERT_TRUE(x.type_keys(w, "ctrl+Scroll_Lock"));
+  EXPECT_EQ(game.wait_exit(20s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStage, GameWindowBreak,
+                         ::testing::Values(Stage::opening_text, Stage::prompt,
+                                           Stage::response_screen, Stage::end_prompt));
+
 }  // namespace
