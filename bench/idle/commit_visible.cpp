@@ -57,14 +57,27 @@ uint32_t pixel(Display* dpy, Window w) {
   return p;
 }
 
+int ignore_error(Display*, XErrorEvent*) {
+  return 0;
+}
+
 void watch() {
   Display* dpy = XOpenDisplay(nullptr);
   Window w = 0;
   while (dpy && !(w = find_window(dpy, DefaultRootWindow(dpy)))) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  // Without a window manager the window may sit partly off the screen, where its pixels cannot
+  // be read; a read that fails (the window not yet moved) is simply repeated.
+  if (dpy) {
+    XSetErrorHandler(ignore_error);
+    XMoveWindow(dpy, w, 0, 0);
+    XSync(dpy, False);
+  }
   watcher_ready.store(true);
   for (int k = 0; k < kFrames && dpy; ++k) {
+    // The warm-up frames show the same colours: frame k is looked for once it is committed.
+    while (committed_count.load() <= k) std::this_thread::sleep_for(std::chrono::microseconds(50));
     while (pixel(dpy, w) != kColours[k % 2]) {
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }

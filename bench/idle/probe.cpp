@@ -157,12 +157,25 @@ int echo(Window win, int presses) {
   return 0;
 }
 
+// Gone once no thread of the process is left: the leader turns zombie as soon as it ends,
+// while other threads may still be on their way out.
 bool process_gone(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return true;
-  const size_t paren = line.rfind(')');
-  return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'Z';
+  const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  DIR* d = opendir(dir.c_str());
+  if (!d) return true;
+  bool alive = false;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    std::ifstream in(dir + "/" + e->d_name + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) continue;
+    const size_t paren = line.rfind(')');
+    const char state =
+        paren != std::string::npos && paren + 2 < line.size() ? line[paren + 2] : 'X';
+    if (state != 'Z' && state != 'X') alive = true;
+  }
+  closedir(d);
+  return !alive;
 }
 
 bool window_error = false;

@@ -57,10 +57,13 @@ cp "$game" "$workdir/funhouse"
 game_pid=$!
 pids+=("$game_pid")
 win=$(window_of '^Untitled$')
+# Without a window manager: the window to the corner, the pointer into it, the focus on it.
 xdotool windowmove "$win" 0 0
+xdotool mousemove 320 240
+xdotool windowfocus --sync "$win"
 sleep "$settle"
 open_cpu=$("$probe" cpu "$game_pid" "$seconds")
-xdotool key --window "$win" space
+xdotool key space
 sleep "$settle"
 prompt_cpu=$("$probe" cpu "$game_pid" "$seconds")
 read -r echo_p50 echo_p95 echo_n < <("$probe" echo "$win" 60)
