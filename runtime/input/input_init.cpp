@@ -58,7 +58,7 @@ void input_init() {
 }
 
 void lock_keys_sync() {
-  const PlatformKeyState os = platform_key_state();
+  const PlatformKeyState os = platform_lock_toggles();
   KeyboardWriterGuard guard;
   if (os.scroll_lock_on != (key_held(kKeyScrollLockState) != 0)) {
     if (os.scroll_lock_on)
