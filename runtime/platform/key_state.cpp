@@ -43,8 +43,8 @@ Display* keyboard_display() {
         connection.caps_lock = XInternAtom(d, "Caps Lock", False);
         connection.num_lock = XInternAtom(d, "Num Lock", False);
         connection.scroll_lock = XInternAtom(d, "Scroll Lock", False);
-        if (XkbSelectEventDetails(d, XkbUseCoreKbd, XkbIndicatorStateNotify,
-                                  XkbAllIndicatorsMask, XkbAllIndicatorsMask)) {
+        if (XkbSelectEventDetails(d, XkbUseCoreKbd, XkbIndicatorStateNotify, XkbAllIndicatorsMask,
+                                  XkbAllIndicatorsMask)) {
           connection.xkb_event = event_base;
         }
       }
