@@ -1,6 +1,7 @@
 // The game's start-up, its opening text and the turn loop; the two key waits.
 #include <csignal>
 
+#include "core/key_wait.h"
 #include "files/chain.h"
 #include "game.h"
 #include "game_state.h"
@@ -28,6 +29,8 @@ void floating_point_setup() {
 
 void wait_for_key(Routine& r, int32_t stmt) {
   for (;;) {
+    // Sleeps until a key, a checkpoint or shutdown wants the statement below to run.
+    key_wait(true);
     const bool got_key = holds(string_length(read_key()) != 0);  r.end(stmt);
     if (got_key) return;
   }

@@ -3,7 +3,6 @@
 
 #include "core/run_state.h"
 #include "errors/errors.h"
-#include "platform/sleep.h"
 
 KeyEventEntry KeyEventTable[kKeyEventEntries];
 DeviceEventEntry DeviceEventTable[kDeviceEventBlock * kDeviceEventBlocks];
@@ -95,15 +94,20 @@ void dispatch_events() {
       run_handler(t.handler, t.handler_data);
       t.pending.store(0, kRelaxed);
       sleep_wake.store(1, kRelaxed);
+      // The timer thread times this timer again from now on.
+      timer_wake.signal();
     }
   }
 }
 
 void check_statement(int32_t line) {
   attention_pending.store(0, kRelaxed);
-  while ((paused.load(kRelaxed) & 1) || shutting_down.load(kRelaxed)) {
+  // The key that lifts a pause and the start of shutdown both wake the wait.
+  for (;;) {
+    const uint32_t seen = program_wake.seen();
     if (shutting_down.load(kRelaxed)) park_program_thread();
-    platform_sleep(10);
+    if (!(paused.load(kRelaxed) & 1)) break;
+    program_wait(seen, -1);
   }
   if (error_pending.load(kRelaxed) != 0) {
     error_line.store(uint32_t(line), kRelaxed);

@@ -1,6 +1,7 @@
 // end_program: the exit prompt on the last row of the visible page and the wait for a key.
 #include "core/program_end.h"
 
+#include "core/key_wait.h"
 #include "core/run_state.h"
 #include "files/file_statements.h"
 #include "input/key_ring.h"
@@ -30,11 +31,12 @@ void end_program() {
   }
   auto_display.store(1, std::memory_order_release);
   for (;;) {
-    platform_sleep(0);
+    // No checkpoint runs here, so a pending attention must not keep the wait awake.
+    key_wait(false);
     if (shutting_down.load(kRelaxed)) park_program_thread();
     if (read_key()->length != 0) break;
     release_temps(mark, 0);
   }
-  program_ended.store(1, kRelaxed);
+  program_end_request();
   park_program_thread();
 }

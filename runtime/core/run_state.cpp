@@ -2,7 +2,7 @@
 #include "core/run_state.h"
 
 #include "errors/errors.h"
-#include "errors/errors.h"
+#include "platform/clock.h"
 #include "platform/sleep.h"
 
 std::atomic<int32_t> attention_pending{0};
@@ -26,6 +26,38 @@ std::atomic<int32_t> window_created{0};
 std::atomic<int32_t> frame_hold{0};
 std::atomic<int32_t> auto_display{1};
 std::atomic<int32_t> previous_frame_valid{0};
+WakeWord program_wake;
+WakeWord frame_wake;
+WakeWord timer_wake;
+
+namespace {
+std::atomic<int32_t> program_wait_backstop_ms{kProgramWaitBackstopMs};
+}  // namespace
+
+void program_wait(uint32_t seen, int32_t limit_ms) {
+  if (limit_ms >= 0 && platform_clock_virtual()) {
+    platform_sleep(uint32_t(limit_ms));
+    return;
+  }
+  const int32_t backstop = program_wait_backstop_ms.load(kRelaxed);
+  int32_t limit = limit_ms;
+  if (backstop >= 0 && (limit < 0 || limit > backstop)) limit = backstop;
+  program_wake.wait(seen, limit);
+}
+
+void program_wait_backstop_set(int32_t ms) {
+  program_wait_backstop_ms.store(ms < 0 ? -1 : ms, kRelaxed);
+}
+
+void attention_raise() {
+  attention_pending.store(1, kRelaxed);
+  program_wake.signal();
+}
+
+void program_end_request() {
+  program_ended.store(1, kRelaxed);
+  frame_wake.signal();
+}
 
 int32_t close_request_take() {
   if (error_is_pending()) return 0;
@@ -37,8 +69,8 @@ void park_program_thread() {
   program_thread_parked.store(1, kRelaxed);
   // Release: whatever the program thread did is done before the frame thread ends the run.
   thread_exit_bits.fetch_or(1, std::memory_order_release);
-  while (!shutting_down.load(kRelaxed)) platform_sleep(16);
-  for (;;) platform_sleep(16);
+  frame_wake.signal();
+  platform_sleep_forever();
 }
 
 void run_state_reset() {
@@ -51,4 +83,5 @@ void run_state_reset() {
   for (auto* flag : {&paused, &program_ended, &shutting_down}) flag->store(0, kRelaxed);
   auto_display.store(1, kRelaxed);
   error_pending.store(0, kRelaxed);
+  program_wait_backstop_set(kProgramWaitBackstopMs);
 }

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/wake.h"
+
 // Every word has one writer per bit or value; readers poll. Relaxed ordering throughout; the
 // OR/XOR updates are atomic read-modify-writes.
 extern std::atomic<int32_t> attention_pending;      // program thread must call check_statement
@@ -29,6 +31,31 @@ extern std::atomic<int32_t> auto_display;          // 1 automatic, -1 switching 
 extern std::atomic<int32_t> previous_frame_valid;  // 0: the next frame is built in full
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
+
+// What the program thread's waits sleep on: signalled whenever attention is raised, a key
+// arrives, a pause ends or shutdown begins.
+extern WakeWord program_wake;
+// What the frame thread sleeps on between passes and during shutdown: signalled when the run is
+// to end and when a thread reports itself parked or finished.
+extern WakeWord frame_wake;
+// What the timer thread sleeps on: signalled when a hold is requested, a timer is switched on
+// or changed (timers_changed), and when shutdown begins.
+extern WakeWord timer_wake;
+
+// Sleeps the program thread until program_wake is signalled after seen, or limit_ms have passed
+// (negative: until a signal). A wait without a limit still looks again after a backstop of a
+// quarter second, for a word some writer changed without a signal. Under the test clock a
+// limited wait moves the clock instead of sleeping, as platform_sleep does.
+void program_wait(uint32_t seen, int32_t limit_ms);
+// Test seam: the backstop of program_wait in milliseconds; negative turns it off, so that a
+// wait ends only by its signal or its own limit. run_state_reset restores the default.
+constexpr int32_t kProgramWaitBackstopMs = 250;
+void program_wait_backstop_set(int32_t ms);
+
+// Sets attention_pending and wakes the program thread if it waits.
+void attention_raise();
+// Sets program_ended and wakes the frame thread, which ends the run.
+void program_end_request();
 
 // The program's close query: from now on the program handles close requests itself. Returns
 // the close_request bits (bit 0 close button, bit 1 break key) and clears them.

@@ -17,7 +17,11 @@
 
 namespace {
 
-constexpr uint32_t kTimerIdleSleepMs = 8;
+// A held timer thread looks again this often in case the release came without a signal.
+constexpr int32_t kTimerHeldWaitMs = 16;
+// With no timer on the timer thread still looks this often, for timers switched on without
+// timers_changed.
+constexpr int32_t kTimerIdleWaitMs = 1000;
 
 thread_local ThreadRole role = ThreadRole::main;
 ProgramEntry program_entry = nullptr;
@@ -31,24 +35,7 @@ void program_thread() {
 
 void timer_thread() {
   role = ThreadRole::timer;
-  uint32_t cycle = 0;
-  while (!shutting_down.load(kRelaxed)) {
-    if (timer_thread_hold.load(kRelaxed) == 1)
-      timer_thread_hold.store(2, std::memory_order_release);
-    if (timer_thread_hold.load(std::memory_order_acquire) != 0) {
-      platform_sleep(0);
-      continue;
-    }
-    if (!timers_scan(double(clock_ms()) * 0.001)) continue;
-    if (!timers_running()) {
-      // Nothing to time closely. A timer switched on meanwhile is started (its first due scan
-      // only records the time) at most one idle sleep late.
-      platform_sleep(kTimerIdleSleepMs);
-      continue;
-    }
-    platform_sleep(++cycle % 4 == 0 ? 1 : 0);
-  }
-  thread_exit_bits.fetch_or(2, std::memory_order_release);
+  timer_thread_run();
 }
 
 // A hold the frame thread answers while it waits in shutdown: it no longer builds frames or
@@ -81,7 +68,11 @@ void frame_thread() {
       int32_t expected = shell;
       shell_hold.compare_exchange_strong(expected, -1, kRelaxed);
     } else {
-      platform_sleep(15);
+      // The run's end and close requests cut the pass short.
+      const uint32_t seen = frame_wake.seen();
+      if (!program_ended.load(kRelaxed) && close_request.load(kRelaxed) == 0) {
+        frame_wake.wait(seen, 15);
+      }
       retrace_latch.store(1, kRelaxed);
       retrace_live.store(1, kRelaxed);
       platform_sleep(1);
@@ -103,6 +94,25 @@ void frame_thread() {
 }
 
 }  // namespace
+
+void timer_thread_run() {
+  while (!shutting_down.load(kRelaxed)) {
+    const uint32_t seen = timer_wake.seen();
+    if (timer_thread_hold.load(kRelaxed) == 1)
+      timer_thread_hold.store(2, std::memory_order_release);
+    if (timer_thread_hold.load(std::memory_order_acquire) != 0) {
+      timer_wake.wait(seen, kTimerHeldWaitMs);
+      continue;
+    }
+    const double now = double(clock_ms()) * 0.001;
+    if (!timers_scan(now)) continue;
+    // Sleeps until the next timer is due, to the millisecond, or until a timer is switched on,
+    // a hold is requested or shutdown begins.
+    timer_wake.wait(seen, timers_due_in_ms(now));
+  }
+  thread_exit_bits.fetch_or(2, std::memory_order_release);
+  frame_wake.signal();
+}
 
 ThreadRole thread_role() {
   return role;
@@ -127,7 +137,7 @@ bool timers_scan(double now) {
         t.last += t.interval;
         if (std::fabs(now - t.last) >= t.interval) t.last = now;
         t.pending.store(1, kRelaxed);
-        attention_pending.store(1, kRelaxed);
+        attention_raise();
       } else {
         t.last = now;
       }
@@ -135,6 +145,28 @@ bool timers_scan(double now) {
     if (timer_thread_hold.load(kRelaxed) == 1) return false;
   }
   return true;
+}
+
+int32_t timers_due_in_ms(double now) {
+  double due = kTimerIdleWaitMs / 1000.0;
+  const int32_t count = timer_count.load(kRelaxed);
+  for (int32_t i = 0; i < count; ++i) {
+    const TimerEntry& t = TimerTable[i];
+    if (!(t.in_use && t.handler != 0 && t.state == 1)) continue;
+    // A fired timer waits for its dispatch, which signals the timer thread.
+    if (t.pending.load(kRelaxed) != 0) continue;
+    // A timer not yet started is started at the next scan.
+    if (t.last == 0) return 1;
+    const double left = t.last + t.interval - now;
+    if (left < due) due = left;
+  }
+  // The scan fires a timer once more than its interval has passed: one millisecond after due.
+  const double ms = std::floor(due * 1000) + 1;
+  return ms < 1 ? 1 : ms > kTimerIdleWaitMs ? kTimerIdleWaitMs : int32_t(ms);
+}
+
+void timers_changed() {
+  timer_wake.signal();
 }
 
 bool timers_running() {
@@ -154,12 +186,20 @@ void bios_ticks_update(uint32_t clock_ms_now) {
   std::atomic_ref<uint8_t>(ConvMemory[kBiosTickCount + 2]).store(uint8_t(ticks >> 16), kRelaxed);
 }
 
-void shutdown_run() {
+void shutdown_begin() {
   shutting_down.store(1, kRelaxed);
-  attention_pending.store(1, kRelaxed);
-  while (thread_exit_bits.load(std::memory_order_acquire) != 3) {
+  attention_raise();
+  timer_wake.signal();
+}
+
+void shutdown_run() {
+  shutdown_begin();
+  for (;;) {
+    const uint32_t seen = frame_wake.seen();
     grant_holds();
-    platform_sleep(16);
+    if (thread_exit_bits.load(std::memory_order_acquire) == 3) break;
+    // A hold requested meanwhile is granted at the next look.
+    frame_wake.wait(seen, 16);
   }
   file_close_all();
   platform_exit(0);
@@ -168,6 +208,7 @@ void shutdown_run() {
 bool thread_hold_request(std::atomic<int32_t>& hold, uint32_t limit_ms) {
   int32_t expected = 0;
   hold.compare_exchange_strong(expected, 1, kRelaxed);
+  if (&hold == &timer_thread_hold) timer_wake.signal();
   for (uint32_t waited = 0; waited < limit_ms; ++waited) {
     if (hold.load(std::memory_order_acquire) == 2) return true;
     platform_sleep(1);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/run_state.h"
+#include "display/present_wake.h"
 #include "platform/exit.h"
 
 FrameSlot FrameRing[kFrameSlots + 1];
@@ -85,6 +86,8 @@ void frame_ring_commit(int32_t slot) {
   previous_frame_valid.store(1, kRelaxed);
   newest_slot.store(slot, std::memory_order_release);
   if (oldest_slot.load(kRelaxed) == 0) oldest_slot.store(slot, kRelaxed);
+  // The window shows it now rather than at some later tick.
+  present_wake();
 }
 
 void frame_ring_supersede_older() {

@@ -271,19 +271,13 @@ void present_frame() {
 }
 
 namespace {
-constexpr int kRedisplayMs = 8;
-int redisplay_due_ms = 0;  // the toolkit's elapsed time of the next tick
+// While the window waits for a reshape it asked for, the display looks again this often, as it
+// did on every redisplay tick: a request the window system did not grant is repeated.
+constexpr int kReshapeRetryMs = 8;
 }  // namespace
 
-void redisplay_tick(int) {
-  glutPostRedisplay();
-  glutTimerFunc(kRedisplayMs, redisplay_tick, 0);
-  redisplay_due_ms = glutGet(GLUT_ELAPSED_TIME) + kRedisplayMs;
-}
-
 int redisplay_wait_ms() {
-  const int wait = redisplay_due_ms - glutGet(GLUT_ELAPSED_TIME);
-  return wait < 1 ? 1 : wait > kRedisplayMs ? kRedisplayMs : wait;
+  return reshape_pending.load(kRelaxed) != 0 ? kReshapeRetryMs : -1;
 }
 
 void on_reshape(int width, int height) {

@@ -6,15 +6,18 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <poll.h>
+#include <sys/socket.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "core/run_state.h"
 #include "core/threads.h"
 #include "display/frame_build.h"
+#include "display/frame_ring.h"
+#include "display/present_wake.h"
 #include "display/window_input.h"
 #include "display/window_internal.h"
 #include "errors/errors.h"
@@ -38,9 +41,12 @@ std::atomic<char*> title_pending{nullptr};
 char* title_current = nullptr;  // window thread
 int32_t hints_resize_mode = 0;  // resize mode the size hints were last set for
 
+// The toolkit's X connection, kept so that it can be shut once the window thread has parked.
+std::atomic<int> connection_fd{-1};
+
 [[noreturn]] void park_window_thread() {
   window_phase.store(2, std::memory_order_release);
-  for (;;) platform_sleep(16);
+  platform_sleep_forever();
 }
 
 // Exit hook: the process may end only while the window thread is out of the toolkit.
@@ -49,11 +55,21 @@ void window_park_for_exit() {
   window_park_request.store(1, kRelaxed);
   int32_t expected = 0;
   if (window_phase.compare_exchange_strong(expected, 2)) return;
+  present_wake();
   // Bounded, so that a window thread stuck inside the window system cannot keep the process
   // from ending.
   for (int i = 0; i < 2000 && window_phase.load(std::memory_order_acquire) != 2; ++i) {
     platform_sleep(1);
   }
+}
+
+// Exit hook: once the window thread is out of the toolkit, the window goes at once, not when the
+// last of the process's threads is gone (on a busy machine that can take seconds).
+void window_close_for_exit() {
+  if (on_window_thread) return;
+  window_park_for_exit();
+  const int fd = connection_fd.load(kRelaxed);
+  if (fd >= 0 && window_phase.load(std::memory_order_acquire) == 2) shutdown(fd, SHUT_RDWR);
 }
 
 // Message boxes of the running process. The fatal box is system-modal: the frame and timer
@@ -91,17 +107,20 @@ void size_hints_follow_resize_mode() {
 [[noreturn]] void event_loop() {
   Display* dpy = glXGetCurrentDisplay();
   const int fd = ConnectionNumber(dpy);
+  connection_fd.store(fd, kRelaxed);
   for (;;) {
     if (window_park_request.load(kRelaxed)) park_window_thread();
     title_apply();
     size_hints_follow_resize_mode();
+    // A redraw asked for without the toolkit's knowledge (an exposure seen by the wire hook).
+    if (force_redraw.load(kRelaxed) && oldest_slot.load(kRelaxed) != 0) glutPostRedisplay();
     glutMainLoopEvent();
     window_input_drain();
     if (window_park_request.load(kRelaxed)) park_window_thread();
-    // Events wake the loop at once; otherwise it sleeps until the toolkit's next timer.
     if (XEventsQueued(dpy, QueuedAlready) > 0) continue;
-    pollfd wait{fd, POLLIN, 0};
-    poll(&wait, 1, redisplay_wait_ms());
+    // Sleeps until the connection has events or a frame is committed (or the program asks for
+    // something); a committed frame is shown at once.
+    if (present_wait(fd, redisplay_wait_ms())) glutPostRedisplay();
   }
 }
 
@@ -121,7 +140,6 @@ void window_class_set(const char* program) {
 
 void window_callbacks_register() {
   glutDisplayFunc(present_frame);
-  glutTimerFunc(8, redisplay_tick, 0);
   // Keys come from window_input, in the order they went down and came up.
   window_input_select();
   glutMouseFunc(on_mouse_button);
@@ -136,8 +154,12 @@ void window_owner_publish() {
 }
 
 void window_system_prepare() {
+  // The program compiles no shaders worth keeping, and the cache's low-priority thread can keep
+  // a busy machine's process, and with it the window, alive for seconds after the run ended.
+  // A value the user set is kept.
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
   XInitThreads();
-  platform_exit_hook_add(window_park_for_exit);
+  platform_exit_hook_add(window_close_for_exit);
   message_box_set_backend(window_message_box);
 }
 
@@ -167,6 +189,7 @@ void window_title_set(StringDesc* title) {
   if (title->length > 0) std::memcpy(text, title->text, size_t(title->length));
   text[title->length] = 0;
   delete[] title_pending.exchange(text, std::memory_order_acq_rel);
+  present_wake();
 }
 
 void resize_mode_set(int32_t switch_value, int32_t mode) {
@@ -174,6 +197,7 @@ void resize_mode_set(int32_t switch_value, int32_t mode) {
   if (switch_value == 1) fit_window_to_frame.store(0, kRelaxed);
   if (switch_value == 2) fit_window_to_frame.store(1, kRelaxed);
   resize_mode.store(mode, kRelaxed);
+  present_wake();
 }
 
 int32_t resize_event_take() {
@@ -194,6 +218,7 @@ void full_screen_set(int32_t type, int32_t flags) {
   }
   frame_refresh();
   full_screen_request.store(type == 1 ? 0 : type == 3 ? 2 : 1, kRelaxed);
+  present_wake();
 }
 
 int32_t full_screen_get() {

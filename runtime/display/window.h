@@ -35,7 +35,6 @@ extern MouseMappingState MouseMapping;
 
 // Toolkit callbacks (window thread).
 void present_frame();
-void redisplay_tick(int value);
 void on_reshape(int width, int height);
 
 // Program operations.

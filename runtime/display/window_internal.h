@@ -16,6 +16,6 @@ void window_size_free();
 // The current window becomes the owner of message boxes.
 void window_owner_publish();
 
-// Milliseconds until the next redisplay tick is due (1 to 8): how long the event loop may wait
-// for the connection before the toolkit has a timer to run.
+// How long the event loop may sleep when neither the connection nor a wake-up has anything
+// for it: no limit (-1), or a few milliseconds while a reshape it asked for is awaited.
 int redisplay_wait_ms();

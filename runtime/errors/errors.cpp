@@ -144,7 +144,7 @@ void raise_error(int32_t code) {
   if (error_pending.load(kRelaxed) != 0) return;
   if (code < 1) code = 5;
   error_pending.store(uint32_t(code), kRelaxed);
-  attention_pending.store(1, kRelaxed);
+  attention_raise();
 }
 
 void show_error_dialog() {

@@ -64,7 +64,7 @@ void lock_keys_sync() {
   // held code together with its key presses, and a reading from before such a press would
   // undo them.
   KeyboardWriterGuard guard;
-  const PlatformKeyState os = platform_key_state();
+  const PlatformKeyState os = platform_lock_toggles();
   if (os.scroll_lock_on != (key_held(kKeyScrollLockState) != 0)) {
     if (os.scroll_lock_on)
       hold_key(kKeyScrollLockState);

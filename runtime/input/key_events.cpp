@@ -135,7 +135,7 @@ void signal_entry(KeyEventEntry& e, KeyCode code) {
   } else {
     pending.store(1, kRelaxed);
   }
-  attention_pending.store(1, kRelaxed);
+  attention_raise();
   swallow(code);
 }
 
@@ -243,12 +243,12 @@ void press(KeyCode code) {
       if (program_handles_close.load(kRelaxed))
         close_request.fetch_or(2, kRelaxed);
       else
-        program_ended.store(1, kRelaxed);
+        program_end_request();
       return;
     }
     if (code == kKeyPause || (code == kKeyNumLock && ctrl_held())) {
       paused.fetch_or(1, kRelaxed);
-      attention_pending.store(1, kRelaxed);
+      attention_raise();
       return;
     }
   }
@@ -268,6 +268,8 @@ void key_down(KeyCode code) {
   KeyboardWriterGuard guard;
   press(code);
   sleep_wake.store(1, kRelaxed);
+  // Whatever the press changed (a key queued, a pause lifted, a sleep ended) may be awaited.
+  program_wake.signal();
 }
 
 void key_down_from_state(KeyCode code) {

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "core/conv_memory.h"
+#include "core/run_state.h"
 #include "errors/errors.h"
 #include "input/writer_guard.h"
 #include "platform/sleep.h"
@@ -46,6 +47,7 @@ void ring_put(uint8_t character, uint8_t scan) {
   ConvMemory[0x400 + tail] = character;
   ConvMemory[0x401 + tail] = scan;
   conv_word(kBiosKeyRingTail).store(next, std::memory_order_release);
+  program_wake.signal();
 }
 
 StringDesc* read_key() {

@@ -19,6 +19,10 @@ namespace {
 constexpr uint32_t kMsPerDay = 86'400'000;
 constexpr int64_t kWaitStepMs = 9;
 
+bool seen_changed(uint32_t seen) {
+  return program_wake.seen() != seen;
+}
+
 }  // namespace
 
 int64_t clock_ms() {
@@ -104,10 +108,12 @@ void sleep_for(int32_t seconds, bool seconds_given) {
   const int64_t start = seconds_given ? clock_ms() : 0;
   const int64_t duration = seconds_given ? int64_t(seconds) * 1000 : 0;
   for (;;) {
+    // Taken before the tests below: a key or an event after them ends the wait at once.
+    const uint32_t seen = program_wake.seen();
     check_statement(0);
     if (sleep_wake.load(kRelaxed) || shutting_down.load(kRelaxed)) return;
     if (duration <= 0) {
-      platform_sleep(kWaitStepMs);
+      program_wait(seen, -1);
       continue;
     }
     const int64_t now = clock_ms();
@@ -116,11 +122,12 @@ void sleep_for(int32_t seconds, bool seconds_given) {
     if (elapsed >= duration) return;
     const int64_t wait = duration - elapsed;
     if (wait > kWaitStepMs) {
-      platform_sleep(kWaitStepMs);
+      program_wait(seen, kWaitStepMs);
       continue;
     }
-    platform_sleep(uint32_t(wait));
-    return;
+    program_wait(seen, int32_t(wait));
+    // A wake before the end goes round again; the time left decides.
+    if (!seen_changed(seen)) return;
   }
 }
 
@@ -134,13 +141,15 @@ void delay_for(double seconds) {
   int64_t start = clock_ms();
   int64_t last = start;
   for (;;) {
+    const uint32_t seen = program_wake.seen();
     const int64_t now = clock_ms();
     // A clock that went back moves the start with it: the time already waited still counts.
     if (now < last) start -= last - now;
     last = now;
     const double remaining = duration - double(now - start);
     if (remaining > kWaitStepMs) {
-      platform_sleep(kWaitStepMs);
+      // Keys and events wake the step early; its checkpoint handles them.
+      program_wait(seen, kWaitStepMs);
       check_statement(0);
       continue;
     }

@@ -20,6 +20,11 @@ struct KeyboardConnection {
   Atom caps_lock = None;
   Atom num_lock = None;
   Atom scroll_lock = None;
+  // Indicator changes are reported on the connection; -1 when Xkb cannot report them.
+  int xkb_event = -1;
+  bool indicators_known = false;
+  bool caps_lock_on = false;
+  bool num_lock_on = false;
 };
 KeyboardConnection connection;
 
@@ -33,10 +38,15 @@ Display* keyboard_display() {
     Display* d = XOpenDisplay(nullptr);
     if (d) {
       int major = XkbMajorVersion, minor = XkbMinorVersion;
-      if (XkbQueryExtension(d, nullptr, nullptr, nullptr, &major, &minor)) {
+      int opcode = 0, event_base = 0, error_base = 0;
+      if (XkbQueryExtension(d, &opcode, &event_base, &error_base, &major, &minor)) {
         connection.caps_lock = XInternAtom(d, "Caps Lock", False);
         connection.num_lock = XInternAtom(d, "Num Lock", False);
         connection.scroll_lock = XInternAtom(d, "Scroll Lock", False);
+        if (XkbSelectEventDetails(d, XkbUseCoreKbd, XkbIndicatorStateNotify, XkbAllIndicatorsMask,
+                                  XkbAllIndicatorsMask)) {
+          connection.xkb_event = event_base;
+        }
       }
       connection.display = d;
     }
@@ -48,6 +58,28 @@ bool indicator_on(Display* d, Atom name) {
   Bool on = False;
   if (name == None || !XkbGetNamedIndicator(d, name, nullptr, &on, nullptr, nullptr)) return false;
   return on;
+}
+
+// Takes the connection's events; true when one reported an indicator change (always true when
+// changes cannot be reported).
+bool indicators_changed(Display* d) {
+  bool changed = connection.xkb_event < 0;
+  while (XPending(d) > 0) {
+    XEvent event;
+    XNextEvent(d, &event);
+    if (event.type == connection.xkb_event) changed = true;
+  }
+  return changed;
+}
+
+// Reads Caps Lock and Num Lock from the indicators into the connection's copy.
+void indicators_read(Display* d) {
+  connection.caps_lock_on = indicator_on(d, connection.caps_lock);
+  connection.num_lock_on = indicator_on(d, connection.num_lock);
+  connection.indicators_known = true;
+  // The first reading takes the indicator as it stands; presses flip it from then on.
+  if (!scroll_lock_toggle_known.exchange(true))
+    scroll_lock_toggle.fetch_xor(indicator_on(d, connection.scroll_lock) ? 1 : 0);
 }
 
 bool key_down(Display* d, const char (&keys)[32], KeySym sym) {
@@ -63,11 +95,10 @@ PlatformKeyState platform_key_state() {
   PlatformKeyState s;
   Display* d = keyboard_display();
   if (d) {
-    s.caps_lock_on = indicator_on(d, connection.caps_lock);
-    s.num_lock_on = indicator_on(d, connection.num_lock);
-    // The first reading takes the indicator as it stands; presses flip it from then on.
-    if (!scroll_lock_toggle_known.exchange(true))
-      scroll_lock_toggle.fetch_xor(indicator_on(d, connection.scroll_lock) ? 1 : 0);
+    indicators_changed(d);
+    indicators_read(d);
+    s.caps_lock_on = connection.caps_lock_on;
+    s.num_lock_on = connection.num_lock_on;
     char keys[32] = {};
     XQueryKeymap(d, keys);
     s.scroll_lock_down = key_down(d, keys, XK_Scroll_Lock);
@@ -77,6 +108,20 @@ PlatformKeyState platform_key_state() {
     s.right_ctrl_down = key_down(d, keys, XK_Control_R);
     s.left_alt_down = key_down(d, keys, XK_Alt_L);
     s.right_alt_down = key_down(d, keys, XK_Alt_R) || key_down(d, keys, XK_ISO_Level3_Shift);
+  }
+  s.scroll_lock_on = scroll_lock_toggle.load() != 0;
+  return s;
+}
+
+PlatformKeyState platform_lock_toggles() {
+  std::lock_guard lock(state_mutex);
+  if (test_state) return *test_state;
+  PlatformKeyState s;
+  Display* d = keyboard_display();
+  if (d) {
+    if (indicators_changed(d) || !connection.indicators_known) indicators_read(d);
+    s.caps_lock_on = connection.caps_lock_on;
+    s.num_lock_on = connection.num_lock_on;
   }
   s.scroll_lock_on = scroll_lock_toggle.load() != 0;
   return s;

@@ -19,6 +19,11 @@ struct PlatformKeyState {
 // off without a display.
 PlatformKeyState platform_key_state();
 
+// The lock toggles alone (keys down are left off), for the frame thread's polling: the
+// indicators are read from the display only after it reported a change, so a reading that
+// finds none costs no round trip.
+PlatformKeyState platform_lock_toggles();
+
 // The window's key hook reports the Scroll Lock key: the usual X keyboard map does not toggle
 // its indicator, so its toggle is kept here, flipped by each press that is not a repeat.
 void platform_scroll_lock_key(bool press);

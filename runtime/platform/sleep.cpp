@@ -5,6 +5,7 @@
 
 #include <sched.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,4 +56,8 @@ void platform_sleep(uint32_t ms) {
     }
   }
   last_return_ns = now_ns();
+}
+
+void platform_sleep_forever() {
+  for (;;) pause();
 }

@@ -6,3 +6,6 @@
 // of back-to-back zero-length sleeps it backs off to real sleeps of about a millisecond, so a
 // polling wait costs next to nothing while still noticing a change within a millisecond or two.
 void platform_sleep(uint32_t ms);
+
+// Sleeps for good: a thread that has nothing left to do until the process ends.
+[[noreturn]] void platform_sleep_forever();
