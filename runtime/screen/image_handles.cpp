@@ -15,6 +15,8 @@ namespace {
 constexpr int32_t kIllegalCall = 5;
 constexpr int32_t kInvalidHandle = 258;
 constexpr int32_t kMaxSide = 65535;
+// A text image's cursor and print window are 16-bit rows and columns.
+constexpr int32_t kMaxTextSide = INT16_MAX;
 
 }  // namespace
 
@@ -31,6 +33,11 @@ int32_t image_new(int32_t width, int32_t height, int32_t mode, int32_t mode_give
     }
   } else {
     mode = dest_image->mode;
+  }
+  const ScreenMode* m = screen_mode_find(mode);
+  if (m && m->is_text && (width > kMaxTextSide || height > kMaxTextSide)) {
+    raise_error(kIllegalCall);
+    return 0;
   }
   const int32_t slot = image_create(width, height, mode);
   if (slot == 0) return -1;
@@ -145,8 +152,8 @@ void text_size_set(int32_t, int32_t cols, int32_t rows, int32_t flags) {
   tall_text_auto = 0;
   const bool cols_given = flags & kTextColsGiven;
   const bool rows_given = flags & kTextRowsGiven;
-  if ((!cols_given && !rows_given) || (cols_given && (cols <= 0 || cols > kMaxSide)) ||
-      (rows_given && (rows <= 0 || rows > kMaxSide))) {
+  if ((!cols_given && !rows_given) || (cols_given && (cols <= 0 || cols > kMaxTextSide)) ||
+      (rows_given && (rows <= 0 || rows > kMaxTextSide))) {
     raise_error(kIllegalCall);
     return;
   }

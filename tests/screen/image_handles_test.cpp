@@ -35,7 +35,9 @@ TEST_F(ScreenTest, NewImageRefusesBadSizesAndModes) {
   };
   for (const Case& c :
        {Case{0, 10, 13, 1}, Case{10, 0, 13, 1}, Case{-4, 10, 13, 1}, Case{10, 10, 3, 1},
-        Case{10, 10, 14, 1}, Case{10, 10, 6, 1}, Case{10, 10, 31, 1}, Case{70000, 10, 13, 1}}) {
+        Case{10, 10, 14, 1}, Case{10, 10, 6, 1}, Case{10, 10, 31, 1}, Case{70000, 10, 13, 1},
+        // A text image's rows and columns must fit its 16-bit cursor and print window.
+        Case{10, 32768, 0, 1}, Case{32768, 10, 0, 1}}) {
     EXPECT_EQ(image_new(c.width, c.height, c.mode, c.given), 0);
     EXPECT_EQ(take_error(), 5u) << c.width << "x" << c.height << " mode " << c.mode;
   }
@@ -234,7 +236,8 @@ TEST_F(ScreenTest, TextSizeChanges) {
   struct Bad {
     int32_t cols, rows, flags;
   };
-  for (const Bad& b : {Bad{80, 25, 0}, Bad{0, 25, 3}, Bad{80, -1, 3}, Bad{-5, 0, 1}}) {
+  for (const Bad& b : {Bad{80, 25, 0}, Bad{0, 25, 3}, Bad{80, -1, 3}, Bad{-5, 0, 1},
+                       Bad{80, 32768, 3}, Bad{32768, 25, 3}}) {
     text_size_set(0, b.cols, b.rows, b.flags);
     EXPECT_EQ(take_error(), 5u) << b.cols << "x" << b.rows << " flags " << b.flags;
   }
