@@ -54,7 +54,12 @@ TEST(GameOpening, AKeyTypedBeforeTheTextEndsTheWaitAndStartsTheFullTenMinutes) {
 TEST(GameTurnScreen, TitleBlockCompassAndHintStandWhereTheyBelong) {
   GameDriver game;
   ASSERT_TRUE(start_playing(game));
-  const FrameText f = game.screen();
+  // A frame may catch the countdown mid-draw; the first whole one is read.
+  FrameText f;
+  ASSERT_TRUE(game.wait_for([&](const FrameText& frame) {
+    f = frame;
+    return countdown_seconds(frame.row(2)) >= 0;
+  })) << game.screen().row(2);
   const std::vector<std::string> rows = {
       "",
       "",  // the countdown, checked below
