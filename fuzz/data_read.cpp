@@ -10,10 +10,7 @@
 #include "fuzz_support.h"
 #include "strings/string_store.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_runtime_start();
-  return 0;
-}
+FUZZ_TARGET_STARTS_RUNTIME
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -13,6 +13,14 @@ struct StringDesc;
 // The current directory becomes a fresh temporary folder, removed when the process exits.
 void fuzz_runtime_start();
 
+// Defines libFuzzer's initialiser of a target that drives the runtime: it starts once, before
+// the first input.
+#define FUZZ_TARGET_STARTS_RUNTIME                     \
+  extern "C" int LLVMFuzzerInitialize(int*, char***) { \
+    fuzz_runtime_start();                              \
+    return 0;                                          \
+  }
+
 // The end of a statement: temporaries released, the pending error taken and returned.
 uint32_t fuzz_statement_end();
 

@@ -67,10 +67,7 @@ void reset_run_words() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_runtime_start();
-  return 0;
-}
+FUZZ_TARGET_STARTS_RUNTIME
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);

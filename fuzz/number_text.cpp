@@ -33,10 +33,7 @@ void check_rendering(const std::string& text, double value, double precision, ch
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_runtime_start();
-  return 0;
-}
+FUZZ_TARGET_STARTS_RUNTIME
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 8) return 0;

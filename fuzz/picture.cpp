@@ -31,10 +31,7 @@ void check_integer_field(int32_t n, int64_t value) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_runtime_start();
-  return 0;
-}
+FUZZ_TARGET_STARTS_RUNTIME
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);

@@ -7,10 +7,7 @@
 #include "screen/screen_state.h"
 #include "screen_fixture.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_runtime_start();
-  return 0;
-}
+FUZZ_TARGET_STARTS_RUNTIME
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   screen_fresh();

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "core/startup.h"
 #include "errors/errors.h"
 #include "files/file_statements.h"
@@ -122,39 +123,16 @@ void BM_OfstreamLines(benchmark::State& state) {
 }
 BENCHMARK(BM_OfstreamLines)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's best wall time over its repetitions for the ratios printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      const std::string name = run.run_name.function_name;
-      const double t = run.GetAdjustedRealTime();
-      if (!times_.count(name) || t < times_[name]) times_[name] = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  bool has(const char* name) const { return times_.count(name) != 0; }
-  double ratio(const char* name, const char* baseline) { return times_[name] / times_[baseline]; }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  // Wall time: the work waits on the system.
+  RatioReporter reporter(RatioReporter::Clock::real);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n");
-  if (reporter.has("BM_LineInput") && reporter.has("BM_Getline")) {
-    std::printf("line input / getline time: %.2f\n", reporter.ratio("BM_LineInput", "BM_Getline"));
-  }
-  if (reporter.has("BM_PrintLines") && reporter.has("BM_OfstreamLines")) {
-    std::printf("print / ofstream time: %.2f\n",
-                reporter.ratio("BM_PrintLines", "BM_OfstreamLines"));
-  }
+  reporter.print_ratio("line input / getline time", "BM_LineInput", "BM_Getline");
+  reporter.print_ratio("print / ofstream time", "BM_PrintLines", "BM_OfstreamLines");
   benchmark::Shutdown();
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "core/conv_memory.h"
 #include "core/run_state.h"
 #include "display/frame_build.h"
@@ -122,37 +123,11 @@ void BM_TextFullFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TextFullFrame)->Repetitions(5);
 
-// Keeps each benchmark's best processor time per iteration over its repetitions (steadier than
-// wall time on a busy machine) for the ratios printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      const std::string name = run.run_name.function_name;
-      const double t = run.GetAdjustedCPUTime();
-      if (!times_.count(name) || t < times_[name]) times_[name] = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void print_ratio(const char* what, const char* name, const char* baseline, double target) {
-    if (!times_.count(name) || !times_.count(baseline)) return;
-    const double ratio = times_[name] / times_[baseline];
-    std::printf("%-48s %6.2fx  (target <= %.1fx)\n", what, ratio, target);
-  }
-  void print_ratio(const char* what, const char* name, const char* baseline) {
-    if (!times_.count(name) || !times_.count(baseline)) return;
-    std::printf("%-48s %6.2fx\n", what, times_[name] / times_[baseline]);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  // Processor time: steadier than wall time on a busy machine.
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n");

@@ -37,17 +37,25 @@ void release_frames() {
   shell_hold.store(0, kRelaxed);
 }
 
-int32_t run(const StringDesc* command, int32_t options) try {
-  const std::string text(reinterpret_cast<const char*>(command->text), size_t(command->length));
+// Runs a program while the frame builder is held. The program may have changed any file, so
+// text reads look at them afresh.
+template <typename Start>
+int32_t run_held(Start start) try {
   hold_frames();
-  const int32_t status = platform_shell_run(text, (options & kShellNoWait) == 0);
+  const int32_t status = start();
   release_frames();
-  // The command may have changed any file: text reads look at them afresh.
   stream_read_ahead_drop_all();
   return status < 0 ? 1 : status;
 } catch (...) {
   release_frames();
   files_store_failed(kFileTransferExhausted);
+}
+
+int32_t run(const StringDesc* command, int32_t options) {
+  return run_held([&] {
+    const std::string text(reinterpret_cast<const char*>(command->text), size_t(command->length));
+    return platform_shell_run(text, (options & kShellNoWait) == 0);
+  });
 }
 
 }  // namespace
@@ -62,16 +70,9 @@ int32_t run_shell_value(const StringDesc* command, int32_t options) {
   return run(command, options);
 }
 
-int32_t run_program_value(const std::string& path, const std::vector<std::string>& args) try {
+int32_t run_program_value(const std::string& path, const std::vector<std::string>& args) {
   if (error_is_pending()) return 0;
-  hold_frames();
-  const int32_t status = platform_program_start(path, args, true);
-  release_frames();
-  stream_read_ahead_drop_all();
-  return status < 0 ? 1 : status;
-} catch (...) {
-  release_frames();
-  files_store_failed(kFileTransferExhausted);
+  return run_held([&] { return platform_program_start(path, args, true); });
 }
 
 int32_t command_interpreter_available() {
