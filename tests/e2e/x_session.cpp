@@ -12,6 +12,8 @@
 #include <cstring>
 #include <thread>
 
+#include "support/x_close.h"
+
 extern char** environ;
 
 #if defined(__SANITIZE_THREAD__)
@@ -158,14 +160,7 @@ std::vector<uint32_t> XSession::pixels(Window window) {
 }
 
 void XSession::send_close(Window window) {
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = window;
-  ev.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = long(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(dpy_, window, False, NoEventMask, &ev);
+  x_send_close(dpy_, window);
   XFlush(dpy_);
 }
 

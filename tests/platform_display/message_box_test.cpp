@@ -11,6 +11,7 @@
 
 #include "platform/message_box_x11.h"
 #include "support/eventually.h"
+#include "support/x_close.h"
 
 namespace {
 
@@ -67,14 +68,7 @@ class Desktop {
 
   // The close button, as a window manager sends it.
   void send_close(Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy_, w, False, NoEventMask, &e);
+    x_send_close(dpy_, w);
     XSync(dpy_, False);
   }
 
