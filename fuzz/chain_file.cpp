@@ -15,7 +15,7 @@ FUZZ_TARGET_STARTS_RUNTIME
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   screen_fresh();
   const std::vector<uint8_t> file(data, data + size);
-  BlockInput in{0, file.data(), int64_t(file.size())};
+  BlockInput in{file.data(), int64_t(file.size())};
   std::string directory;
   const bool read = chain_file_read(in, &directory);
   const uint32_t code = fuzz_statement_end();

@@ -9,11 +9,11 @@
 #include <filesystem>
 
 #include "core/run_state.h"
-#include "core/startup.h"
 #include "errors/errors.h"
 #include "input/input_init.h"
 #include "platform/key_state.h"
 #include "platform/message_box.h"
+#include "process/startup.h"
 #include "screen/screen_init.h"
 #include "strings/string_store.h"
 

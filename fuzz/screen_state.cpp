@@ -12,7 +12,7 @@ FUZZ_TARGET_STARTS_RUNTIME
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   screen_fresh();
   const std::vector<uint8_t> block(data, data + size);
-  BlockInput in{0, block.data(), int64_t(block.size())};
+  BlockInput in{block.data(), int64_t(block.size())};
   restore_screen_state(in);
   const uint32_t code = fuzz_statement_end();
   // Any ordinary runtime error will do (5, 62, or the code of the operation that refused a value);

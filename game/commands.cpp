@@ -1,8 +1,8 @@
 // The command handler: the prompt, then every row of the command table in order, with the help,
 // inventory, response and drinking screens, and the good ending.
-#include "core/program_end.h"
 #include "game_state.h"
 #include "numbers/timing.h"
+#include "process/program_end.h"
 #include "scenes.h"
 #include "screen/cursor_colour.h"
 #include "strings/string_ops.h"

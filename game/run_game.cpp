@@ -1,11 +1,11 @@
 // The game's start-up, its opening text and the turn loop; the two key waits.
 #include <csignal>
 
-#include "core/key_wait.h"
 #include "files/chain.h"
 #include "game.h"
 #include "game_state.h"
 #include "input/key_ring.h"
+#include "input/key_wait.h"
 #include "numbers/timing.h"
 #include "scenes.h"
 #include "screen/cursor_colour.h"

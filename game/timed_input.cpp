@@ -1,12 +1,12 @@
 // The timed prompt: the game's own line editor with the countdown, and the time-out ending.
 #include <cmath>
 
-#include "core/program_end.h"
 #include "display/frame_build.h"
 #include "game_state.h"
 #include "input/key_ring.h"
 #include "numbers/picture.h"
 #include "numbers/timing.h"
+#include "process/program_end.h"
 #include "scenes.h"
 #include "screen/cursor_colour.h"
 #include "screen/screen_mode.h"

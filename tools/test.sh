@@ -48,9 +48,10 @@ if [ "${FUNHOUSE_QUICK:-0}" != 1 ]; then
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     ctest --test-dir build-asan -LE display -j"$(nproc)" --output-on-failure --no-tests=error
 
-  # The tests whose code runs on more than one thread: core, frames, keys and the game in
-  # process. Run whole, as the gtest executables they are.
-  tsan_tests=(core display input game)
+  # The tests whose code runs on more than one thread: the process's threads and waits, the
+  # checkpoints, frames, keys and the game in process. Run whole, as the gtest executables they
+  # are.
+  tsan_tests=(process errors display input game)
   build_with build-tsan thread "${tsan_tests[@]/#/test_}"
   for t in "${tsan_tests[@]}"; do
     echo "thread sanitizer: test_$t"

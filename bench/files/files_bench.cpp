@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "bench/support/ratio_reporter.h"
-#include "core/startup.h"
 #include "errors/errors.h"
 #include "files/file_statements.h"
 #include "files/file_text.h"
+#include "process/startup.h"
 #include "strings/string_store.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "core/run_state.h"
-#include "core/runtime_main.h"
 #include "display/frame_build.h"
 #include "display/window.h"
 #include "platform/sleep.h"
+#include "process/runtime_main.h"
 #include "screen/cursor_colour.h"
 #include "screen/screen_mode.h"
 #include "strings/string_store.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/startup.h"
+#include "process/startup.h"
 #include "strings/string_ops.h"
 #include "strings/string_store.h"
 

@@ -2,7 +2,6 @@
 #include "core/events.h"
 
 #include "core/run_state.h"
-#include "errors/errors.h"
 
 KeyEventEntry KeyEventTable[kKeyEventEntries];
 DeviceEventEntry DeviceEventTable[kDeviceEventBlock * kDeviceEventBlocks];
@@ -18,6 +17,7 @@ namespace {
 
 constexpr int kHandlerIds = 256;
 EventHandler bound_handlers[kHandlerIds];
+std::atomic<ErrorReporter> error_reporter{nullptr};
 
 void run_handler(int32_t id, int64_t data) {
   if (id > 0 && id < kHandlerIds && bound_handlers[id]) bound_handlers[id](data);
@@ -70,6 +70,10 @@ void event_handler_bind(int32_t id, EventHandler handler) {
   if (id > 0 && id < kHandlerIds) bound_handlers[id] = handler;
 }
 
+void checkpoint_error_reporter_set(ErrorReporter reporter) {
+  error_reporter.store(reporter, kRelaxed);
+}
+
 void events_preset() {
   for (const KeyPreset& p : kKeyPresets) {
     KeyEventTable[p.entry].key_code = p.key_code;
@@ -111,7 +115,7 @@ void check_statement(int32_t line) {
   }
   if (error_pending.load(kRelaxed) != 0) {
     error_line.store(uint32_t(line), kRelaxed);
-    show_error_dialog();
+    if (const ErrorReporter report = error_reporter.load(kRelaxed)) report();
   } else {
     dispatch_events();
   }

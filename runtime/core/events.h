@@ -58,6 +58,12 @@ extern std::atomic<int32_t> sleep_wake;  // a timer handler ran or a key was pre
 // Presets the key-event table (F1-F10, the cursor keys, F11, F12) and the default timer.
 void events_preset();
 
+// What the checkpoint calls to report a pending error (the error dialog, installed at start-up):
+// it returns with the error cleared when the run goes on, or does not return. Without one a
+// pending error stays pending and no events are dispatched.
+using ErrorReporter = void (*)();
+void checkpoint_error_reporter_set(ErrorReporter reporter);
+
 // The checkpoint after a statement (number 0 from waiting operations): pause, shutdown,
 // the pending error's dialog, then event dispatch. May not return.
 void check_statement(int32_t line);

@@ -1,7 +1,6 @@
 // Run-state words and the parking of the program thread.
 #include "core/run_state.h"
 
-#include "errors/errors.h"
 #include "platform/clock.h"
 #include "platform/sleep.h"
 
@@ -26,6 +25,8 @@ std::atomic<int32_t> window_created{0};
 std::atomic<int32_t> frame_hold{0};
 std::atomic<int32_t> auto_display{1};
 std::atomic<int32_t> previous_frame_valid{0};
+std::atomic<uint32_t> error_pending{0};
+std::atomic<uint32_t> error_line{0};
 WakeWord program_wake;
 WakeWord frame_wake;
 WakeWord timer_wake;
@@ -60,7 +61,7 @@ void program_end_request() {
 }
 
 int32_t close_request_take() {
-  if (error_is_pending()) return 0;
+  if (error_pending.load(kRelaxed) != 0) return 0;
   program_handles_close.store(1, kRelaxed);
   return close_request.exchange(0, kRelaxed);
 }

@@ -29,6 +29,11 @@ extern std::atomic<int32_t> window_created;
 extern std::atomic<int32_t> frame_hold;            // 0 run, 1 hold requested, 2 hold granted
 extern std::atomic<int32_t> auto_display;          // 1 automatic, -1 switching to manual, 0 manual
 extern std::atomic<int32_t> previous_frame_valid;  // 0: the next frame is built in full
+// Code of the first error raised since the last dialog, 0 for none. Every runtime operation
+// returns its neutral result at once while it is not 0.
+extern std::atomic<uint32_t> error_pending;
+// Statement number shown by the dialog; check_statement stores it before the dialog.
+extern std::atomic<uint32_t> error_line;
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/run_state.h"
-#include "core/threads.h"
+#include "core/thread_roles.h"
 #include "display/frame_build.h"
 #include "display/frame_ring.h"
 #include "display/present_wake.h"

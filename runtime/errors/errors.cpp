@@ -3,12 +3,10 @@
 
 #include <cstdio>
 
+#include "core/events.h"
 #include "core/run_state.h"
 #include "platform/exit.h"
 #include "platform/message_box.h"
-
-std::atomic<uint32_t> error_pending{0};
-std::atomic<uint32_t> error_line{0};
 
 namespace {
 
@@ -145,6 +143,10 @@ void raise_error(int32_t code) {
   if (code < 1) code = 5;
   error_pending.store(uint32_t(code), kRelaxed);
   attention_raise();
+}
+
+void errors_init() {
+  checkpoint_error_reporter_set(show_error_dialog);
 }
 
 void show_error_dialog() {

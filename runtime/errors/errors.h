@@ -3,11 +3,10 @@
 #include <atomic>
 #include <cstdint>
 
-// Code of the first error raised since the last dialog, 0 for none. Every runtime operation
-// returns its neutral result at once while it is not 0.
-extern std::atomic<uint32_t> error_pending;
-// Statement number shown by the dialog; check_statement stores it before the dialog.
-extern std::atomic<uint32_t> error_line;
+#include "core/run_state.h"
+
+// Makes show_error_dialog the checkpoint's report of a pending error. Part of start-up.
+void errors_init();
 
 // Fatal codes show their box and end the process with status 0; others become pending unless
 // an error already is (codes below 1 count as 5).

@@ -1,6 +1,6 @@
 // The chain statement and the check every program runs at its start.
-#include "files/out_of_memory.h"
 #include "files/chain.h"
+#include "files/out_of_memory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/run_state.h"
-#include "core/runtime_main.h"
 #include "errors/errors.h"
+#include "files/command_line.h"
 #include "files/file_names.h"
 #include "files/file_records.h"
 #include "files/file_statements.h"
@@ -49,10 +49,8 @@ bool ends_with_upper(const std::string& text, const char* suffix) {
   return true;
 }
 
-void put_value(int32_t n, int32_t v) {
-  uint8_t bytes[4];
-  for (int k = 0; k < 4; ++k) bytes[k] = uint8_t(uint32_t(v) >> (8 * k));
-  file_put_value(n, 0, false, bytes, 4);
+void put_value(std::vector<uint8_t>& out, int32_t v) {
+  for (int k = 0; k < 4; ++k) out.push_back(uint8_t(uint32_t(v) >> (8 * k)));
 }
 
 // Reads a 32-bit value; false (with error 62 raised) when the block ends first.
@@ -74,7 +72,7 @@ std::string chain_file_name() {
 
 std::string program_folder() {
   if (!folder_override.empty()) return folder_override;
-  return executable_folder(platform_executable_path());
+  return platform_folder_of(platform_executable_path());
 }
 
 std::string with_slash(const std::string& dir) {
@@ -102,6 +100,16 @@ std::vector<std::string> split_arguments(const std::string& text) {
   }
   if (any) args.push_back(current);
   return args;
+}
+
+// The whole of open file n (stream i), from its start.
+std::vector<uint8_t> file_bytes_all(int32_t n, int32_t i) {
+  const int64_t size = i >= 0 ? stream_size(i) : -1;
+  if (size <= 0) return {};
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  file_get_value(n, 0, false, bytes.data(), size);
+  bytes.resize(size_t(std::max<int64_t>(0, std::min(bytes_read_last(), size))));
+  return bytes;
 }
 
 [[noreturn]] void end_for_chain() {
@@ -138,11 +146,13 @@ void chain_file_write(const std::string& file_name, const std::string& directory
   const int32_t n = file_free_number();
   file_open(temp_text(file_name), kOpenBinary, 0, 0, n, 0, false);
   if (error_is_pending()) return;
-  put_value(n, kChainFileMarker);
-  put_value(n, int32_t(directory.size()));
-  file_put_value(n, 0, false, directory.data(), int64_t(directory.size()));
-  save_screen_state(n);
-  put_value(n, 0);
+  std::vector<uint8_t> bytes;
+  put_value(bytes, kChainFileMarker);
+  put_value(bytes, int32_t(directory.size()));
+  bytes.insert(bytes.end(), directory.begin(), directory.end());
+  save_screen_state(bytes);
+  put_value(bytes, 0);
+  if (!error_is_pending()) file_put_value(n, 0, false, bytes.data(), int64_t(bytes.size()));
   const int32_t i = file_stream(n);
   if (i >= 0) stream_close(i);
 } catch (...) {
@@ -151,7 +161,7 @@ void chain_file_write(const std::string& file_name, const std::string& directory
 
 bool chain_file_read_buffer(const uint8_t* data, size_t length, std::string* directory) try {
   if (error_is_pending()) return false;
-  BlockInput in{0, data, int64_t(length), 0};
+  BlockInput in{data, int64_t(length), 0};
   return chain_file_read(in, directory);
 } catch (...) {
   files_store_failed(kFileTransferExhausted);
@@ -171,10 +181,10 @@ void chained_start_check() try {
   file_open(temp_text(name), kOpenBinary, 0, 0, n, 0, false);
   if (error_is_pending()) return;
   std::string directory;
-  BlockInput in{n};
-  const bool read = chain_file_read(in, &directory);
-  // The file is closed and deleted even when it was malformed: it is of no use to anyone.
   const int32_t i = file_stream(n);
+  const std::vector<uint8_t> bytes = file_bytes_all(n, i);
+  const bool read = chain_file_read_buffer(bytes.data(), bytes.size(), &directory);
+  // The file is closed and deleted even when it was malformed: it is of no use to anyone.
   if (i >= 0) stream_close(i);
   platform_file_delete(name);
   if (!read) return;

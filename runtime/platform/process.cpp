@@ -69,6 +69,13 @@ std::string platform_executable_path() {
   return std::string(buffer, size_t(n));
 }
 
+std::string platform_folder_of(const std::string& path) {
+  // Backslashes and colons are ordinary characters of a file name here.
+  const size_t at = path.rfind('/');
+  if (at == std::string::npos) return path;
+  return at == 0 ? "/" : path.substr(0, at);
+}
+
 bool platform_is_executable(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;

@@ -18,6 +18,10 @@ int32_t platform_program_start(const std::string& path, const std::vector<std::s
 // Full path of the running executable, or empty when the system cannot tell.
 std::string platform_executable_path();
 
+// The folder of a path: cut at the last slash (removed; a folder of its own for the root); a
+// path without a slash stays whole.
+std::string platform_folder_of(const std::string& path);
+
 // True for a file the caller may execute.
 bool platform_is_executable(const std::string& path);
 

@@ -8,9 +8,6 @@
 
 #include "core/conv_memory.h"
 #include "errors/errors.h"
-#include "files/file_records.h"
-#include "files/file_statements.h"
-#include "files/streams.h"
 #include "screen/fonts.h"
 #include "screen/image.h"
 #include "screen/image_handles.h"
@@ -85,28 +82,24 @@ int64_t pixel_bytes_of(const Image* image) {
   return int64_t(image->width) * image->height * image->pixel_bytes;
 }
 
-void write_value(int32_t n, int32_t v) {
+void write_bytes(std::vector<uint8_t>& out, const void* bytes, int64_t count) {
+  const auto* from = static_cast<const uint8_t*>(bytes);
+  out.insert(out.end(), from, from + count);
+}
+
+void write_value(std::vector<uint8_t>& out, int32_t v) {
   uint8_t bytes[4];
   put32(bytes, 0, uint32_t(v));
-  file_put_value(n, 0, false, bytes, 4);
+  write_bytes(out, bytes, 4);
 }
 
-void write_page(int32_t n, int32_t page, const Image* image) {
-  write_value(n, kScreenTagPage);
-  write_value(n, page);
-  file_put_value(n, 0, false, image->pixels, pixel_bytes_of(image));
+void write_page(std::vector<uint8_t>& out, int32_t page, const Image* image) {
+  write_value(out, kScreenTagPage);
+  write_value(out, page);
+  write_bytes(out, image->pixels, pixel_bytes_of(image));
   uint8_t record[kImageRecordBytes];
   image_record_store(*image, record);
-  file_put_value(n, 0, false, record, kImageRecordBytes);
-}
-
-// Bytes left in a block; a device that cannot tell reports no limit.
-int64_t block_input_remaining(const BlockInput& in) {
-  if (in.file == 0) return in.size - in.at;
-  const int32_t i = file_stream(in.file);
-  const int64_t size = i >= 0 ? stream_size(i) : -1;
-  if (size < 0) return INT64_MAX;
-  return size - stream_at(i).position;
+  write_bytes(out, record, kImageRecordBytes);
 }
 
 // Reads a block with every transfer checked for a short read.
@@ -123,7 +116,7 @@ class BlockReader {
 
   bool bytes_into(void* memory, int64_t count) { return block_input_bytes(in_, memory, count); }
 
-  int64_t remaining() const { return block_input_remaining(in_); }
+  int64_t remaining() const { return in_.size - in_.at; }
 
   bool truncated() {
     raise_error(kErrTruncated);
@@ -236,21 +229,12 @@ void restore(BlockInput& input) {
 
 bool block_input_bytes(BlockInput& in, void* memory, int64_t count) {
   if (error_is_pending()) return false;
-  if (count > block_input_remaining(in)) {
+  if (count > in.size - in.at) {
     raise_error(kErrTruncated);
     return false;
   }
-  if (in.file == 0) {
-    if (count > 0) std::memcpy(memory, in.data + in.at, size_t(count));
-    in.at += count;
-    return true;
-  }
-  file_get_value(in.file, 0, false, memory, count);
-  if (error_is_pending()) return false;
-  if (bytes_read_last() < count) {
-    raise_error(kErrTruncated);
-    return false;
-  }
+  if (count > 0) std::memcpy(memory, in.data + in.at, size_t(count));
+  in.at += count;
   return true;
 }
 
@@ -373,29 +357,29 @@ bool image_record_load(const uint8_t* r, Image* page) {
   return true;
 }
 
-void save_screen_state(int32_t n) {
+void save_screen_state(std::vector<uint8_t>& out) {
   if (error_is_pending()) return;
   const int32_t page0_slot = page_slot(0);
   if (page0_slot == 0) return raise_error(kErrBadValue);
   const Image* p = image_at(page0_slot);
   const bool in_conv_memory = p->pixels >= ConvMemory && p->pixels < ConvMemory + kConvMemorySize;
   if (in_conv_memory) {
-    write_value(n, kScreenTagLegacyMode);
-    write_value(n, p->mode);
+    write_value(out, kScreenTagLegacyMode);
+    write_value(out, p->mode);
     if (p->is_text) {
-      write_value(n, kScreenTagTextSize);
-      write_value(n, p->width);
-      write_value(n, p->height);
+      write_value(out, kScreenTagTextSize);
+      write_value(out, p->width);
+      write_value(out, p->height);
     }
   } else {
-    write_value(n, kScreenTagImage);
-    write_value(n, p->mode);
-    write_value(n, p->width);
-    write_value(n, p->height);
+    write_value(out, kScreenTagImage);
+    write_value(out, p->mode);
+    write_value(out, p->width);
+    write_value(out, p->height);
   }
   if (p->font >= 0 && p->font < kFontSlots) {
-    write_value(n, kScreenTagFont);
-    write_value(n, p->font);
+    write_value(out, kScreenTagFont);
+    write_value(out, p->font);
   }
 
   const int32_t dest_slot = dest_image.slot_get();
@@ -410,26 +394,21 @@ void save_screen_state(int32_t n) {
       if (dest_page < 0) dest_page = int32_t(page);
       continue;
     }
-    write_page(n, int32_t(page), image_at(slot));
+    write_page(out, int32_t(page), image_at(slot));
   }
   // The destination comes last, so that reading the pages ends with it selected.
-  if (dest_page >= 0) write_page(n, dest_page, image_at(dest_slot));
-  write_value(n, kScreenTagPageChoice);
-  write_value(n, dest_page < 0 ? 0 : dest_page);
-  write_value(n, visible_page < 0 ? 0 : visible_page);
+  if (dest_page >= 0) write_page(out, dest_page, image_at(dest_slot));
+  write_value(out, kScreenTagPageChoice);
+  write_value(out, dest_page < 0 ? 0 : dest_page);
+  write_value(out, visible_page < 0 ? 0 : visible_page);
 
   if (p->pixel_bytes != 4 && p->palette) {
     uint8_t colours[256 * 4];
     for (int k = 0; k < 256; ++k) put32(colours, 4 * k, p->palette->entry[k] | 0xFF000000u);
-    write_value(n, kScreenTagPalette);
-    file_put_value(n, 0, false, colours, sizeof colours);
+    write_value(out, kScreenTagPalette);
+    write_bytes(out, colours, sizeof colours);
   }
-  write_value(n, kScreenTagEnd);
-}
-
-void restore_screen_state(int32_t n) {
-  BlockInput in{n};
-  restore_screen_state(in);
+  write_value(out, kScreenTagEnd);
 }
 
 void restore_screen_state(BlockInput& in) {

@@ -2,6 +2,7 @@
 // choices and the palette, written by one program and read back by the program it starts.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct Image;
 
@@ -18,9 +19,8 @@ constexpr int32_t kScreenTagEnd = 511;
 // Bytes of an Image record in the block (pointers stored as 4 zero bytes).
 constexpr int32_t kImageRecordBytes = 176;
 
-// Where a block is read from: open file number file, or with file 0 the size bytes at data.
+// The bytes a block is read from, and how far the reading has come.
 struct BlockInput {
-  int32_t file = 0;
   const uint8_t* data = nullptr;
   int64_t size = 0;
   int64_t at = 0;
@@ -30,12 +30,11 @@ struct BlockInput {
 // raised when fewer bytes are left.
 bool block_input_bytes(BlockInput& in, void* memory, int64_t count);
 
-// Writes the screen block to open file n (binary mode).
-void save_screen_state(int32_t n);
-// Reads a screen block from open file n and rebuilds the screen from it. Every size and number
-// is checked before it is used: a truncated block raises 62, a value the screen cannot take
-// raises 5, and the screen is left as far as the block had built it, always usable.
-void restore_screen_state(int32_t n);
+// Appends the screen block to out. The caller writes it where it goes (the chain file).
+void save_screen_state(std::vector<uint8_t>& out);
+// Reads a screen block and rebuilds the screen from it. Every size and number is checked
+// before it is used: a truncated block raises 62, a value the screen cannot take raises 5, and
+// the screen is left as far as the block had built it, always usable.
 void restore_screen_state(BlockInput& in);
 
 // The stored form of a record, and its checked reading over a page's own record: false (nothing

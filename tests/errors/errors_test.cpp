@@ -16,6 +16,7 @@ namespace {
 class ErrorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    errors_init();
     error_pending = 0;
     attention_pending = 0;
   }

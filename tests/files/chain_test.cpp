@@ -5,8 +5,8 @@
 #include <random>
 
 #include "core/run_state.h"
-#include "core/runtime_main.h"
 #include "files/chain.h"
+#include "files/command_line.h"
 #include "files_fixture.h"
 #include "screen/cursor_colour.h"
 #include "screen/image.h"

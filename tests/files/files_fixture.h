@@ -13,7 +13,6 @@
 #include <string>
 #include <thread>
 
-#include "core/startup.h"
 #include "errors/errors.h"
 #include "files/file_statements.h"
 #include "files/streams.h"
@@ -22,6 +21,7 @@
 #include "screen/screen_init.h"
 #include "strings/string_store.h"
 #include "support/eventually.h"
+#include "support/stores_init.h"
 
 inline StringDesc* lit(const std::string& text) {
   return string_literal(text.data(), uint32_t(text.size()));
@@ -45,7 +45,7 @@ class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     error_pending.store(0);
-    runtime_init_headless();
+    stores_init_for_test();
     static const PlatformKeyState all_off;
     platform_key_state_set_for_test(&all_off);
     input_init();

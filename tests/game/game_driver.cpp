@@ -6,7 +6,6 @@
 
 #include "core/events.h"
 #include "core/run_state.h"
-#include "core/runtime_main.h"
 #include "display/frame_build.h"
 #include "display/frame_ring.h"
 #include "errors/errors.h"
@@ -18,6 +17,7 @@
 #include "platform/key_state.h"
 #include "platform/sleep.h"
 #include "platform/thread.h"
+#include "process/runtime_main.h"
 #include "screen/fonts.h"
 
 namespace {

@@ -4,15 +4,15 @@
 #include "core/conv_memory.h"
 #include "core/events.h"
 #include "core/run_state.h"
-#include "core/startup.h"
 #include "errors/errors.h"
 #include "input/input_init.h"
 #include "input/key_ring.h"
 #include "platform/key_state.h"
 #include "strings/string_store.h"
+#include "support/stores_init.h"
 
 void InputTest::SetUp() {
-  static const bool started = (runtime_init_headless(), true);
+  static const bool started = (stores_init_for_test(), true);
   (void)started;
   for (KeyEventEntry& e : KeyEventTable) e = KeyEventEntry{};
   events_preset();

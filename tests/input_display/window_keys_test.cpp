@@ -16,12 +16,12 @@
 #include "core/conv_memory.h"
 #include "core/events.h"
 #include "core/run_state.h"
-#include "core/runtime_main.h"
 #include "input/held_keys.h"
 #include "input/key_ring.h"
 #include "input/mouse.h"
 #include "input_display/other_window.h"
 #include "platform/sleep.h"
+#include "process/runtime_main.h"
 #include "strings/string_store.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include <string>
 #include <thread>
 
-#include "core/startup.h"
 #include "errors/errors.h"
 #include "net/address_lookup.h"
 #include "net/net_handles.h"
@@ -16,6 +15,7 @@
 #include "platform/sockets.h"
 #include "strings/string_store.h"
 #include "support/eventually.h"
+#include "support/stores_init.h"
 
 inline StringDesc* lit(const std::string& text) {
   return string_literal(text.data(), uint32_t(text.size()));
@@ -37,7 +37,7 @@ inline uint16_t closed_port() {
 class NetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    runtime_init_headless();
+    stores_init_for_test();
     net_init();
     error_pending.store(0);
     // connection_address must never ask the real service from a test.

@@ -9,13 +9,13 @@
 #include <functional>
 #include <string>
 
-#include "core/startup.h"
 #include "errors/errors.h"
 #include "net/desktop.h"
 #include "net/net_handles.h"
 #include "platform/text_utf8.h"
 #include "screen/image.h"
 #include "screen/screen_init.h"
+#include "support/stores_init.h"
 #include "x_observer.h"
 
 #include "support/eventually.h"
@@ -51,7 +51,7 @@ std::string temp_file(const std::string& name, const std::string& contents) {
 class DesktopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    runtime_init_headless();
+    stores_init_for_test();
     screen_init();
     net_init();
     error_pending.store(0);

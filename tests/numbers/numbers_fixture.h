@@ -5,14 +5,14 @@
 #include <string>
 
 #include "core/run_state.h"
-#include "core/startup.h"
 #include "errors/errors.h"
 #include "strings/string_store.h"
+#include "support/stores_init.h"
 
 class NumbersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    runtime_init_headless();
+    stores_init_for_test();
     error_pending = 0;
     attention_pending = 0;
   }

@@ -168,7 +168,7 @@ TEST_F(AssignTest, RelocationCopiesTheSourceFromWhereCompactionPutIt) {
        [] { return ConvStringSegment.top - ConvStringSegment.used - 8; }},
   };
   for (const Area& area : areas) {
-    runtime_init_headless();
+    stores_init_for_test();
     StringDesc* gap = area.make(1000, 'g');
     StringDesc* source = area.make(50, 's');
     source->text[0] = 'S';

@@ -13,7 +13,7 @@ TEST_F(StoreTest, StartUpLeavesTheSharedStringsInTheSegment) {
   for (int round = 0; round < 2; ++round) {
     StringDesc* old_heap_string = var_text("left over");
     ASSERT_NE(old_heap_string, nullptr);
-    runtime_init_headless();
+    stores_init_for_test();
 
     EXPECT_EQ(empty_string->length, 0);
     EXPECT_EQ(text_of(space_string), " ");
@@ -278,7 +278,7 @@ TEST_F(StoreTest, HeapCompactionKeepsGapsOf32BytesAndClosesLargerOnes) {
       {1, First::free, 0},            // gap of 33
   };
   for (const Case& c : cases) {
-    runtime_init_headless();
+    stores_init_for_test();
     StringDesc* first = var_text(std::string(c.first_length, 'a'));
     StringDesc* second = var_text("second");
     if (c.action == First::shrink_by_one) string_assign(first, literal("bbbbbbbbb"));
@@ -432,7 +432,7 @@ TEST(StoreDeathTest, ExhaustedSegmentOrAnImpossibleLengthEndsTheProcessWithStatu
   for (const Case& c : cases) {
     EXPECT_EXIT(
         {
-          runtime_init_headless();
+          stores_init_for_test();
           c.provoke();
         },
         ::testing::ExitedWithCode(0), c.message);

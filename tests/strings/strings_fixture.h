@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/startup.h"
 #include "errors/errors.h"
 #include "strings/string_ops.h"
 #include "strings/string_store.h"
+#include "support/stores_init.h"
 
 inline std::string text_of(const StringDesc* d) {
   return std::string(reinterpret_cast<const char*>(d->text), size_t(d->length));
@@ -60,7 +60,7 @@ class StringsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     error_pending = 0;
-    runtime_init_headless();
+    stores_init_for_test();
   }
   void TearDown() override { error_pending = 0; }
 };

@@ -13,14 +13,14 @@
 #include <string>
 
 #include "core/events.h"
-#include "core/program_end.h"
 #include "core/run_state.h"
-#include "core/runtime_main.h"
 #include "display/frame_ring.h"
 #include "display/window.h"
 #include "errors/errors.h"
 #include "input/key_ring.h"
 #include "platform/sleep.h"
+#include "process/program_end.h"
+#include "process/runtime_main.h"
 #include "scenes.h"
 #include "screen/text_output.h"
 #include "strings/string_store.h"

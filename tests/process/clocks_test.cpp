@@ -4,7 +4,7 @@
 #include "core/conv_memory.h"
 #include "core/events.h"
 #include "core/run_state.h"
-#include "core/threads.h"
+#include "process/threads.h"
 
 namespace {
 

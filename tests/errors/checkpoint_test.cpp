@@ -25,6 +25,7 @@ class CheckpointTest : public ::testing::Test {
  protected:
   void SetUp() override {
     run_state_reset();
+    errors_init();
     for (KeyEventEntry& e : KeyEventTable) e = KeyEventEntry{};
     for (int i = 0; i < kDeviceEventBlock * 2; ++i) DeviceEventTable[i] = DeviceEventEntry{};
     device_count = 0;
@@ -132,6 +133,18 @@ TEST_F(CheckpointTest, DispatchRunsDevicesThenKeysThenTimersInOrder) {
   EXPECT_EQ(KeyEventTable[5].pending, 1);
   EXPECT_EQ(TimerTable[2].pending, 0);
   EXPECT_EQ(sleep_wake, 1);
+}
+
+TEST_F(CheckpointTest, WithoutAReporterAnErrorStaysPendingAndNothingIsDispatched) {
+  checkpoint_error_reporter_set(nullptr);
+  event_handler_bind(1, log_key);
+  KeyEventTable[3] = {1, 3, 1, 1};
+  raise_error(13);
+  check_statement(8);
+  EXPECT_EQ(error_pending, 13u);
+  EXPECT_EQ(error_line, 8u);
+  EXPECT_TRUE(handler_log.empty());
+  error_pending = 0;
 }
 
 TEST_F(CheckpointTest, AKeyHandlerIsNotInterruptedByAnotherKeyHandler) {

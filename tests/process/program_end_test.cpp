@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "core/conv_memory.h"
-#include "core/program_end.h"
 #include "core/run_state.h"
 #include "errors/errors.h"
 #include "input/key_ring.h"
+#include "process/program_end.h"
 #include "screen/image.h"
 #include "screen/screen_dump.h"
 #include "screen/screen_init.h"

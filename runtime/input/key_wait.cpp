@@ -1,6 +1,6 @@
 // The wait for a key: a sleep that the key ring's writer, the checkpoint's raisers and the
 // start of shutdown end.
-#include "core/key_wait.h"
+#include "input/key_wait.h"
 
 #include "core/run_state.h"
 #include "errors/errors.h"

@@ -12,14 +12,14 @@
 
 #include "core/conv_memory.h"
 #include "core/events.h"
-#include "core/key_wait.h"
-#include "core/program_end.h"
 #include "core/run_state.h"
-#include "core/threads.h"
 #include "input/input_init.h"
 #include "input/key_ring.h"
+#include "input/key_wait.h"
 #include "input/window_keys.h"
 #include "numbers/timing.h"
+#include "process/program_end.h"
+#include "process/threads.h"
 #include "screen/screen_init.h"
 #include "strings/string_store.h"
 

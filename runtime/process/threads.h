@@ -7,10 +7,6 @@
 // The program logic's entry routine, run on the program thread.
 using ProgramEntry = void (*)();
 
-// Which of the process's threads the caller is.
-enum class ThreadRole : uint8_t { main, program, timer, frame };
-ThreadRole thread_role();
-
 // Starts the workers in order: program thread, timer thread, threads_started = 1, frame thread.
 void threads_start(ProgramEntry entry);
 
@@ -46,7 +42,3 @@ void shutdown_begin();
 // Ends the run from the frame thread: shutting_down, then wait for the program thread to park
 // and the timer thread to finish, close files, and end the process with status 0.
 [[noreturn]] void shutdown_run();
-
-// Waits as a hold requester: stores 1 into the word when it is 0 and polls until the worker
-// answers 2, for at most limit_ms. True when the hold was granted.
-bool thread_hold_request(std::atomic<int32_t>& hold, uint32_t limit_ms);

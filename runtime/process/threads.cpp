@@ -1,12 +1,12 @@
 // The program, timer and frame threads, and the shutdown the frame thread performs.
-#include "core/threads.h"
+#include "process/threads.h"
 
 #include <cmath>
 
 #include "core/conv_memory.h"
 #include "core/events.h"
-#include "core/program_end.h"
 #include "core/run_state.h"
+#include "core/thread_roles.h"
 #include "display/frame_build.h"
 #include "files/file_statements.h"
 #include "input/input_init.h"
@@ -14,6 +14,7 @@
 #include "platform/exit.h"
 #include "platform/sleep.h"
 #include "platform/thread.h"
+#include "process/program_end.h"
 
 namespace {
 
@@ -23,18 +24,17 @@ constexpr int32_t kTimerHeldWaitMs = 16;
 // timers_changed.
 constexpr int32_t kTimerIdleWaitMs = 1000;
 
-thread_local ThreadRole role = ThreadRole::main;
 ProgramEntry program_entry = nullptr;
 
 void program_thread() {
-  role = ThreadRole::program;
+  thread_role_set(ThreadRole::program);
   program_entry();
   // A program logic that runs off its end ends like one that ends itself.
   end_program();
 }
 
 void timer_thread() {
-  role = ThreadRole::timer;
+  thread_role_set(ThreadRole::timer);
   timer_thread_run();
 }
 
@@ -46,7 +46,7 @@ void grant_holds() {
 }
 
 void frame_thread() {
-  role = ThreadRole::frame;
+  thread_role_set(ThreadRole::frame);
   int32_t a = 0;
   for (;;) {
     if (frame_thread_hold.load(kRelaxed) == 1) {
@@ -112,10 +112,6 @@ void timer_thread_run() {
   }
   thread_exit_bits.fetch_or(2, std::memory_order_release);
   frame_wake.signal();
-}
-
-ThreadRole thread_role() {
-  return role;
 }
 
 void threads_start(ProgramEntry entry) {
@@ -203,15 +199,4 @@ void shutdown_run() {
   }
   file_close_all();
   platform_exit(0);
-}
-
-bool thread_hold_request(std::atomic<int32_t>& hold, uint32_t limit_ms) {
-  int32_t expected = 0;
-  hold.compare_exchange_strong(expected, 1, kRelaxed);
-  if (&hold == &timer_thread_hold) timer_wake.signal();
-  for (uint32_t waited = 0; waited < limit_ms; ++waited) {
-    if (hold.load(std::memory_order_acquire) == 2) return true;
-    platform_sleep(1);
-  }
-  return hold.load(std::memory_order_acquire) == 2;
 }

@@ -1,10 +1,10 @@
 // end_program: the exit prompt on the last row of the visible page and the wait for a key.
-#include "core/program_end.h"
+#include "process/program_end.h"
 
-#include "core/key_wait.h"
 #include "core/run_state.h"
 #include "files/file_statements.h"
 #include "input/key_ring.h"
+#include "input/key_wait.h"
 #include "platform/sleep.h"
 #include "screen/cursor_colour.h"
 #include "screen/image.h"

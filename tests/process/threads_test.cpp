@@ -6,12 +6,12 @@
 #include <thread>
 
 #include "core/events.h"
-#include "core/program_end.h"
 #include "core/run_state.h"
-#include "core/runtime_main.h"
 #include "display/frame_ring.h"
 #include "display/racy_page_read.h"
 #include "input/key_ring.h"
+#include "process/program_end.h"
+#include "process/runtime_main.h"
 #include "screen/image.h"
 #include "screen/screen_dump.h"
 #include "screen/screen_mode.h"

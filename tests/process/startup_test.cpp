@@ -7,10 +7,11 @@
 #include "core/conv_memory.h"
 #include "core/events.h"
 #include "core/run_state.h"
-#include "core/runtime_main.h"
 #include "display/frame_ring.h"
+#include "files/command_line.h"
 #include "platform/directory.h"
 #include "platform/process.h"
+#include "process/runtime_main.h"
 #include "screen/image.h"
 #include "strings/string_store.h"
 
@@ -31,7 +32,7 @@ TEST(ExecutableFolder, CutAtTheLastSlashOnly) {
       {"/opt/a\\b/x", "/opt/a\\b"},
       {"D:\\games\\x.exe", "D:\\games\\x.exe"},
   };
-  for (const Case& c : cases) EXPECT_EQ(executable_folder(c.path), c.folder) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(platform_folder_of(c.path), c.folder) << c.path;
 }
 
 std::string text_of(const StringDesc* s) {
@@ -46,7 +47,7 @@ TEST(RuntimePrepare, CommandLineDirectoryClocksAndStores) {
   EXPECT_EQ(text_of(command_line_text), "x y z");
   EXPECT_EQ(text_of(command_line_get()), "x y z");
   // The folder of the running executable, not of the name in the argument vector.
-  EXPECT_EQ(platform_current_directory(), executable_folder(platform_executable_path()));
+  EXPECT_EQ(platform_current_directory(), platform_folder_of(platform_executable_path()));
   EXPECT_EQ(start_ms_of_day % 1000, 0u) << "the clocks are aligned to a whole second";
   EXPECT_EQ(KeyEventTable[11].key_code, 0x4800);
   EXPECT_EQ(TimerTable[0].in_use, 1);

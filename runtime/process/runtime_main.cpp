@@ -1,0 +1,42 @@
+// runtime_main and the start-up sequence it runs before the threads and the window.
+#include "process/runtime_main.h"
+
+#include "core/conv_memory.h"
+#include "core/events.h"
+#include "display/frame_build.h"
+#include "display/frame_ring.h"
+#include "display/window.h"
+#include "errors/errors.h"
+#include "files/command_line.h"
+#include "input/input_init.h"
+#include "net/net_handles.h"
+#include "numbers/timing.h"
+#include "platform/directory.h"
+#include "platform/process.h"
+#include "screen/screen_init.h"
+#include "strings/string_store.h"
+
+void runtime_prepare(int argc, char** argv) {
+  errors_init();
+  net_init();
+  frame_ring_reset();
+  frame_build_reset();
+  events_preset();
+  // A failing change of directory leaves the current one.
+  if (argv) platform_change_directory(platform_folder_of(platform_executable_path()));
+  conv_memory_reset();
+  strings_init();
+  command_line_build(argc, argv);
+  clocks_align();
+  input_init();
+  // Font metrics and the image table come with the rest of the screen: nothing before this
+  // step reads them.
+  screen_init();
+}
+
+int runtime_main(int argc, char** argv, ProgramEntry entry) {
+  window_system_prepare();
+  runtime_prepare(argc, argv);
+  threads_start(entry);
+  window_run(&argc, argv);
+}
