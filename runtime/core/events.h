@@ -65,7 +65,7 @@ using ErrorReporter = void (*)();
 void checkpoint_error_reporter_set(ErrorReporter reporter);
 
 // The checkpoint after a statement (number 0 from waiting operations): pause, shutdown,
-// the pending error's dialog, then event dispatch. May not return.
+// the pending error's report, then event dispatch. May not return.
 void check_statement(int32_t line);
 
 // The three dispatch passes: device events, key events, timers.
