@@ -2,6 +2,10 @@
 #include "errors/errors.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <stdexcept>
 
 #include "core/events.h"
 #include "core/run_state.h"
@@ -101,6 +105,28 @@ constexpr CodeText kFatalTexts[] = {
     {271, "END/SYSTEM called within SUB _GL's scope"},
 };
 
+// Fatal code of memory that runs out where no store of the runtime answers for it with a code
+// of its own ("Critical Error #18").
+constexpr int32_t kErrMemoryExhausted = 518;
+
+// Memory exhausted in a standard container of a layer without a store code of its own (the
+// window, keyboard and network layers' tables) surfaces as an exception nobody catches: it ends
+// with the fatal "Out of memory" box as every exhausted store does. Anything else aborts, as
+// it would have.
+[[noreturn]] void on_uncaught_exception() {
+  if (const std::exception_ptr thrown = std::current_exception()) {
+    try {
+      std::rethrow_exception(thrown);
+    } catch (const std::bad_alloc&) {
+      raise_error(kErrMemoryExhausted);
+    } catch (const std::length_error&) {
+      raise_error(kErrMemoryExhausted);
+    } catch (...) {
+    }
+  }
+  std::abort();
+}
+
 // Captions of the out-of-memory codes, "Critical Error #2" to "Critical Error #18".
 char oom_caption[32];
 char dialog_text[256];
@@ -147,6 +173,7 @@ void raise_error(int32_t code) {
 
 void errors_init() {
   checkpoint_error_reporter_set(show_error_dialog);
+  std::set_terminate(on_uncaught_exception);
 }
 
 void show_error_dialog() {

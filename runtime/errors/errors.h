@@ -5,7 +5,8 @@
 
 #include "core/run_state.h"
 
-// Makes show_error_dialog the checkpoint's report of a pending error. Part of start-up.
+// Part of start-up: makes show_error_dialog the checkpoint's report of a pending error, and
+// memory exhaustion that no layer catches the fatal "Out of memory" (518) instead of a crash.
 void errors_init();
 
 // Fatal codes show their box and end the process with status 0; others become pending unless

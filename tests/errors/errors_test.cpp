@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -107,6 +111,15 @@ TEST(ErrorsDeathTest, FatalCodesShowTheirBoxAndEndWithStatusZero) {
   EXPECT_EXIT(raise_error(512), ::testing::ExitedWithCode(0), "Critical Error #12\nOut of memory");
   EXPECT_EXIT(raise_error(256), ::testing::ExitedWithCode(0), "Critical Error\nOut of stack space");
   EXPECT_EXIT(raise_error(11), ::testing::ExitedWithCode(0), "Critical Error\nDivision by zero");
+}
+
+TEST(ErrorsDeathTest, MemoryExhaustionNobodyCatchesEndsWithTheOutOfMemoryBox) {
+  errors_init();
+  EXPECT_EXIT(std::thread([] { throw std::bad_alloc(); }).join(), ::testing::ExitedWithCode(0),
+              "Critical Error #18\nOut of memory");
+  EXPECT_EXIT(std::thread([] { std::vector<int>().reserve(SIZE_MAX); }).join(),
+              ::testing::ExitedWithCode(0), "Critical Error #18\nOut of memory");
+  EXPECT_DEATH(std::thread([] { throw std::runtime_error("other"); }).join(), "");
 }
 
 TEST(ErrorsTables, FatalTexts) {
