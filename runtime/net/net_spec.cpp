@@ -59,12 +59,16 @@ double text_number_value(const uint8_t* text, int32_t length) {
     std::string exponent = "e";
     int32_t j = i + 1;
     if (j < length && (text[j] == '+' || text[j] == '-')) exponent += char(text[j++]);
+    // Leading zeros do not count. Past 18 digits the exponent lies beyond anything a double
+    // or any text's own digits could make up for: the first 18 give the same infinity or zero.
     bool exponent_digits = false;
-    for (int n = 0; j < length && is_digit(text[j]) && n < 18; ++j, ++n) {
-      exponent += char(text[j]);
+    int n = 0;
+    for (; j < length && is_digit(text[j]); ++j) {
       exponent_digits = true;
+      if (n == 0 && text[j] == '0') continue;
+      if (n < 18) exponent += char(text[j]), ++n;
     }
-    if (exponent_digits) number += exponent;
+    if (exponent_digits) number += n == 0 ? exponent + '0' : exponent;
   }
   return std::strtod(number.c_str(), nullptr);
 }

@@ -43,13 +43,17 @@ TEST_F(NetTest, PortsAreRoundedToEvenAndOutOfRangePortsGiveNoHandle) {
       {"TCP/IP: 8E1", 80},  {"TCP/IP:8d1", 80},      {"TCP/IP:&H50", 80}, {"TCP/IP:&o120", 80},
       {"TCP/IP:80abc", 80}, {"TCP/IP:abc", 0},       {"TCP/IP:", 0},      {"TCP/IP:-0.5", 0},
       {"TCP/IP:-1", -1},    {"TCP/IP:65536", 65536},
+      // Leading zeros of an exponent do not count, however many there are.
+      {"TCP/IP:8E0000000000000000001", 80}, {"TCP/IP:8000E-00000000000000000002", 80},
+      {"TCP/IP:80E-0000000000000000000000", 80},
   };
   for (const Case& c : cases) {
     const NetSpec spec = net_spec_parse(lit(c.text), 2);
     EXPECT_TRUE(spec.well_formed) << c.text;
     EXPECT_EQ(spec.port, c.port) << c.text;
   }
-  for (const char* text : {"TCP/IP:65536", "TCP/IP:-1", "TCP/IP:1e300"}) {
+  for (const char* text :
+       {"TCP/IP:65536", "TCP/IP:-1", "TCP/IP:1e300", "TCP/IP:1E99999999999999999999"}) {
     EXPECT_EQ(open_host(lit(text)), 0) << text;
     EXPECT_EQ(open_client(lit(std::string(text) + ":127.0.0.1")), 0) << text;
     EXPECT_EQ(error_pending.load(), 0u) << text;
