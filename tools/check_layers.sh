@@ -27,7 +27,8 @@ for dir in "${folders[@]}"; do
     file=${hit%%:*}
     rest=${hit#*:}
     line=${rest%%:*}
-    target=$(sed -E 's/^[^"]*"([a-z_]+)\/.*/\1/' <<<"${rest#*:}")
+    [[ ${rest#*:} =~ \"([a-z_]+)/ ]] || continue
+    target=${BASH_REMATCH[1]}
     [ -n "${rank[$target]+set}" ] || continue
     if [ "${rank[$target]}" -gt "${rank[$folder]}" ]; then
       echo "layers: ${file#"$root"/}:$line: $folder includes $target, which lies above it"
