@@ -48,7 +48,7 @@ while IFS= read -r hit; do
       status=1
     fi
   done
-done < <(grep -nE '^runtime_library\([a-z_]+ USES ' "$root/CMakeLists.txt" || true)
+done < <(grep -nE '^runtime_library\([a-z_]+ USES ' "$root/CMakeLists.txt" 2>/dev/null || true)
 
 [ "$status" -eq 0 ] && echo "layers: ${layers[*]} (each uses only those before it)"
 exit "$status"
