@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/conv_memory.h"
+#include "strings/string_store_fast.h"
 #include "strings_fixture.h"
 
 namespace {
@@ -436,6 +437,23 @@ TEST(StoreDeathTest, ExhaustedSegmentOrAnImpossibleLengthEndsTheProcessWithStatu
           c.provoke();
         },
         ::testing::ExitedWithCode(0), c.message);
+  }
+}
+
+// Short texts are copied without a library call, in blocks that overlap for lengths between the
+// block sizes; the result must be memmove's for every length and every overlap.
+TEST(TextMove, AgreesWithMemmoveForEveryShortLengthAndShift) {
+  for (size_t n = 0; n <= 40; ++n) {
+    for (int shift = -20; shift <= 20; ++shift) {
+      uint8_t ours[96];
+      uint8_t theirs[96];
+      for (size_t i = 0; i < sizeof ours; ++i) ours[i] = theirs[i] = uint8_t(i * 7 + 1);
+      const size_t from = 24;
+      const size_t to = size_t(int(from) + shift);
+      text_move(ours + to, ours + from, n);
+      std::memmove(theirs + to, theirs + from, n);
+      ASSERT_EQ(std::memcmp(ours, theirs, sizeof ours), 0) << "length " << n << ", shift " << shift;
+    }
   }
 }
 
