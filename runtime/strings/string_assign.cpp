@@ -95,18 +95,12 @@ void grow(StringDesc* dst, StringDesc* src) {
   area_used_set(dst, dst->text + length);
 }
 
-}  // namespace
-
-StringDesc* string_assign(StringDesc* dst, StringDesc* src) {
-  if (error_is_pending() || dst == src) return dst;
+// Every assignment but the take-over: a fixed destination, a copy in place, growth.
+[[gnu::noinline]] StringDesc* assign_copy(StringDesc* dst, StringDesc* src) {
   if (dst->fixed) {
     const size_t n = size_t(src->length < dst->length ? src->length : dst->length);
     text_move(dst->text, src->text, n);
     std::memset(dst->text + n, ' ', size_t(dst->length) - n);
-  } else if (src->temporary && !src->fixed && !src->constant &&
-             src->in_conv_segment == dst->in_conv_segment) {
-    take_over(dst, src);
-    return dst;
   } else if (src->length <= dst->length) {
     text_move(dst->text, src->text, size_t(src->length));
     dst->length = src->length;
@@ -116,4 +110,17 @@ StringDesc* string_assign(StringDesc* dst, StringDesc* src) {
   if (src->temporary) string_release(src);
   short_desc_update(dst);
   return dst;
+}
+
+}  // namespace
+
+// The take-over, the usual case, stays apart from the rest so that it needs no stack frame.
+StringDesc* string_assign(StringDesc* dst, StringDesc* src) {
+  if (error_is_pending() || dst == src) return dst;
+  if (!dst->fixed && src->temporary && !src->fixed && !src->constant &&
+      src->in_conv_segment == dst->in_conv_segment) {
+    take_over(dst, src);
+    return dst;
+  }
+  return assign_copy(dst, src);
 }
