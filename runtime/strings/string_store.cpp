@@ -194,13 +194,38 @@ StringDesc* string_new_conv(uint32_t length, bool temporary) {
   return d;
 }
 
-StringDesc* string_literal(const void* text, uint32_t length) {
+namespace {
+
+[[gnu::noinline]] StringDesc* literal_new(const void* text, uint32_t length) {
   if (length > uint32_t(INT32_MAX)) raise_error(kStringHeapExhausted);
   StringDesc* d = desc_take();
   d->text = static_cast<uint8_t*>(const_cast<void*>(text));
   d->length = int32_t(length);
   d->constant = 1;
   temp_register(d);
+  return d;
+}
+
+}  // namespace
+
+// Literals are made at nearly every statement: with a recycled descriptor and room on the
+// TempStringList they need no call and no stack frame.
+StringDesc* string_literal(const void* text, uint32_t length) {
+  DescriptorPoolState& pool = DescriptorPool;
+  SlotList& temps = TempStringList;
+  const uint32_t slot = temps.count;
+  if (length > uint32_t(INT32_MAX) || pool.free_count == 0 || slot > temps.capacity) {
+    return literal_new(text, length);
+  }
+  StringDesc* d = pool.free_stack[--pool.free_count];
+  *d = StringDesc{};
+  d->text = static_cast<uint8_t*>(const_cast<void*>(text));
+  d->length = int32_t(length);
+  d->constant = 1;
+  d->temporary = 1;
+  d->temp_index = int32_t(slot);
+  temps.slots[slot] = d;
+  temps.count = slot + 1;
   return d;
 }
 
