@@ -85,8 +85,8 @@ uint32_t next_live(const SlotList& list, uint32_t i) {
   const uintptr_t released = uintptr_t(released_slot());
   StringDesc* const* slots = list.slots;
   while (i + 4 <= list.count) {
-    const uintptr_t all = uintptr_t(slots[i]) & uintptr_t(slots[i + 1]) &
-                          uintptr_t(slots[i + 2]) & uintptr_t(slots[i + 3]);
+    const uintptr_t all = uintptr_t(slots[i]) & uintptr_t(slots[i + 1]) & uintptr_t(slots[i + 2]) &
+                          uintptr_t(slots[i + 3]);
     if (all != released) break;
     i += 4;
   }
