@@ -13,15 +13,16 @@ void free_if_temporary(StringDesc* s) {
 }
 
 // A new temporary holding length bytes of s from offset; s is consumed.
-StringDesc* copy_slice(StringDesc* s, size_t offset, uint32_t length) {
+[[gnu::noinline]] StringDesc* copy_slice(StringDesc* s, size_t offset, uint32_t length) {
   StringDesc* r = heap_string_new(length, true);
   text_move(r->text, s->text + offset, length);
   free_if_temporary(s);
   return r;
 }
 
-// Keeps length bytes of s from offset: in place for a reusable temporary, else as a copy.
-StringDesc* slice(StringDesc* s, size_t offset, uint32_t length) {
+// Keeps length bytes of s from offset: in place for a reusable temporary, else as a copy. The
+// slicing operations are small; with this in them, the in-place case makes no further call.
+[[gnu::always_inline]] inline StringDesc* slice(StringDesc* s, size_t offset, uint32_t length) {
   if (offset == 0 && length == uint32_t(s->length)) return s;
   if (string_reusable(s)) {
     s->text += offset;
