@@ -1,13 +1,16 @@
 // Presenting the newest frame: keeping the window the frame's size, full-screen switches, and
-// drawing with OpenGL (pixels as they are, or a textured quad when scaled).
+// drawing: pixels as they are straight to the window (or with OpenGL where its visual does not
+// allow that), or a textured quad when scaled.
 #include <GL/freeglut.h>
 #include <GL/glu.h>
+#include <GL/glx.h>
 
 #include <cstdio>
 
 #include "core/run_state.h"
 #include "display/frame_geometry.h"
 #include "display/frame_ring.h"
+#include "display/present_direct.h"
 #include "display/window.h"
 #include "display/window_internal.h"
 
@@ -216,12 +219,23 @@ void draw_bars(const Letterbox& box) {
   glColor3f(1, 1, 1);
 }
 
-void draw_slot(FrameSlot& slot) {
+// Draws the slot; false when it went to the window directly, so that there is nothing to swap.
+bool draw_slot(FrameSlot& slot) {
   const int32_t fw = slot.width.load(kRelaxed), fh = slot.height.load(kRelaxed);
   const uint32_t* pixels = slot.pixels.load(kRelaxed);
   slot.shown.store(1, kRelaxed);
   const bool windowed = full_screen_mode.load(kRelaxed) == 0;
   const bool scaled = full_screen_kind.load(kRelaxed) != 0 || resize_mode.load(kRelaxed) != 0;
+  if (windowed && !scaled) {
+    // While paused nothing new may show; the window keeps its image as with an unswapped
+    // back buffer.
+    if (paused.load(kRelaxed) & 1) return false;
+    if (present_direct(glXGetCurrentDisplay(), glXGetCurrentDrawable(), fw, fh, pixels,
+                       window_width.load(kRelaxed), window_height.load(kRelaxed))) {
+      mapping_set(0, 0, 1.0f, 1.0f, fw - 1, fh - 1);
+      return false;
+    }
+  }
   if (scaled && windowed) {
     target_width.store(window_width.load(kRelaxed), kRelaxed);
     target_height.store(window_height.load(kRelaxed), kRelaxed);
@@ -247,6 +261,7 @@ void draw_slot(FrameSlot& slot) {
       draw_bars(box);
     }
   }
+  return true;
 }
 
 }  // namespace
@@ -265,9 +280,9 @@ void present_frame() {
       full_screen_switch(fw, fh)) {
     return;
   }
-  draw_slot(slot);
+  const bool drawn = draw_slot(slot);
   frame_ring_supersede_older();
-  if (!(paused.load(kRelaxed) & 1)) glutSwapBuffers();
+  if (drawn && !(paused.load(kRelaxed) & 1)) glutSwapBuffers();
 }
 
 namespace {

@@ -40,7 +40,7 @@ void take_over(StringDesc* dst, StringDesc* src) {
   dst->text = src->text;
   dst->length = src->length;
   desc_give_back(src);
-  short_desc_write(dst);
+  short_desc_update(dst);
 }
 
 void relocate(StringDesc* dst, StringDesc* src) {
@@ -65,7 +65,7 @@ void relocate(StringDesc* dst, StringDesc* src) {
     heap.used += length;
   }
   dst->length = int32_t(length);
-  std::memmove(dst->text, src->text, length);
+  text_move(dst->text, src->text, length);
 }
 
 // Grows dst to src's length where the bytes behind it are free, else moves it to the area's end.
@@ -83,37 +83,44 @@ void grow(StringDesc* dst, StringDesc* src) {
     }
     if (next) {
       if (dst->text + length > next->text) return relocate(dst, src);
-      std::memmove(dst->text, src->text, length);
+      text_move(dst->text, src->text, length);
       dst->length = int32_t(length);
       return;
     }
     area.list.count = slot + 1;
   }
   if (dst->text + length > area.limit) return relocate(dst, src);
-  std::memmove(dst->text, src->text, length);
+  text_move(dst->text, src->text, length);
   dst->length = int32_t(length);
   area_used_set(dst, dst->text + length);
 }
 
-}  // namespace
-
-StringDesc* string_assign(StringDesc* dst, StringDesc* src) {
-  if (error_is_pending() || dst == src) return dst;
+// Every assignment but the take-over: a fixed destination, a copy in place, growth.
+[[gnu::noinline]] StringDesc* assign_copy(StringDesc* dst, StringDesc* src) {
   if (dst->fixed) {
     const size_t n = size_t(src->length < dst->length ? src->length : dst->length);
-    std::memmove(dst->text, src->text, n);
+    text_move(dst->text, src->text, n);
     std::memset(dst->text + n, ' ', size_t(dst->length) - n);
-  } else if (src->temporary && !src->fixed && !src->constant &&
-             src->in_conv_segment == dst->in_conv_segment) {
-    take_over(dst, src);
-    return dst;
   } else if (src->length <= dst->length) {
-    std::memmove(dst->text, src->text, size_t(src->length));
+    text_move(dst->text, src->text, size_t(src->length));
     dst->length = src->length;
   } else {
     grow(dst, src);
   }
   if (src->temporary) string_release(src);
-  short_desc_write(dst);
+  short_desc_update(dst);
   return dst;
+}
+
+}  // namespace
+
+// The take-over, the usual case, stays apart from the rest so that it needs no stack frame.
+StringDesc* string_assign(StringDesc* dst, StringDesc* src) {
+  if (error_is_pending() || dst == src) return dst;
+  if (!dst->fixed && src->temporary && !src->fixed && !src->constant &&
+      src->in_conv_segment == dst->in_conv_segment) {
+    take_over(dst, src);
+    return dst;
+  }
+  return assign_copy(dst, src);
 }

@@ -13,15 +13,16 @@ void free_if_temporary(StringDesc* s) {
 }
 
 // A new temporary holding length bytes of s from offset; s is consumed.
-StringDesc* copy_slice(StringDesc* s, size_t offset, uint32_t length) {
+[[gnu::noinline]] StringDesc* copy_slice(StringDesc* s, size_t offset, uint32_t length) {
   StringDesc* r = heap_string_new(length, true);
-  if (length) std::memcpy(r->text, s->text + offset, length);
+  text_move(r->text, s->text + offset, length);
   free_if_temporary(s);
   return r;
 }
 
-// Keeps length bytes of s from offset: in place for a reusable temporary, else as a copy.
-StringDesc* slice(StringDesc* s, size_t offset, uint32_t length) {
+// Keeps length bytes of s from offset: in place for a reusable temporary, else as a copy. The
+// slicing operations are small; with this in them, the in-place case makes no further call.
+[[gnu::always_inline]] inline StringDesc* slice(StringDesc* s, size_t offset, uint32_t length) {
   if (offset == 0 && length == uint32_t(s->length)) return s;
   if (string_reusable(s)) {
     s->text += offset;
@@ -48,46 +49,89 @@ bool in_range(uint8_t c) {
   return uint8_t(c - kFrom) <= kTo - kFrom;
 }
 
-// Flips the case bit (0x20) of every byte in [kFrom, kTo], eight bytes at a time.
+// Sixteen bytes in one register: the compiler's vector type, plain SSE2 on x86-64.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+Bytes16 load16(const uint8_t* p) {
+  Bytes16 v;
+  std::memcpy(&v, p, 16);
+  return v;
+}
+
+// 0xFF in each byte that lies in [kFrom, kTo], 0 elsewhere.
 template <uint8_t kFrom, uint8_t kTo>
-void map_range(uint8_t* p, size_t n) {
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
+Bytes16 in_range(Bytes16 x) {
+  return reinterpret_cast<Bytes16>(Bytes16(x - kFrom) <= uint8_t(kTo - kFrom));
+}
+
+template <uint8_t kFrom, uint8_t kTo>
+bool any_in_range(Bytes16 x) {
+  using Words = uint64_t __attribute__((vector_size(16)));
+  const Words m = reinterpret_cast<Words>(in_range<kFrom, kTo>(x));
+  return (m[0] | m[1]) != 0;
+}
+
+// Writes the n bytes of src to dst with the case bit (0x20) of every byte in [kFrom, kTo]
+// flipped; dst may be src. The mapping is idempotent (a flipped byte leaves the range), so the
+// last block may overlap bytes already done.
+template <uint8_t kFrom, uint8_t kTo>
+void map_range(uint8_t* dst, const uint8_t* src, size_t n) {
+  if (n >= 16) {
+    size_t i = 0;
+    for (; i + 16 < n; i += 16) {
+      const Bytes16 x = load16(src + i);
+      const Bytes16 y = x ^ (in_range<kFrom, kTo>(x) & 0x20);
+      std::memcpy(dst + i, &y, 16);
+    }
+    const Bytes16 x = load16(src + n - 16);
+    const Bytes16 y = x ^ (in_range<kFrom, kTo>(x) & 0x20);
+    std::memcpy(dst + n - 16, &y, 16);
+  } else if (n >= 8) {
     uint64_t x;
-    std::memcpy(&x, p + i, 8);
+    std::memcpy(&x, src, 8);
     x ^= in_range<kFrom, kTo>(x) >> 2;
-    std::memcpy(p + i, &x, 8);
-  }
-  for (; i < n; ++i) {
-    if (in_range<kFrom, kTo>(p[i])) p[i] ^= 0x20;
+    uint64_t z;
+    std::memcpy(&z, src + n - 8, 8);
+    z ^= in_range<kFrom, kTo>(z) >> 2;
+    std::memcpy(dst, &x, 8);
+    std::memcpy(dst + n - 8, &z, 8);
+  } else {
+    for (size_t i = 0; i < n; ++i) dst[i] = in_range<kFrom, kTo>(src[i]) ? src[i] ^ 0x20 : src[i];
   }
 }
 
-// Offset of the first byte in [kFrom, kTo], or n when there is none.
+// Whether any of the n bytes at p lies in [kFrom, kTo].
 template <uint8_t kFrom, uint8_t kTo>
-size_t first_in_range(const uint8_t* p, size_t n) {
+bool any_in_range(const uint8_t* p, size_t n) {
   size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    if (any_in_range<kFrom, kTo>(load16(p + i))) return true;
+  }
+  if (n >= 16) return any_in_range<kFrom, kTo>(load16(p + n - 16));
   for (; i + 8 <= n; i += 8) {
     uint64_t x;
     std::memcpy(&x, p + i, 8);
-    if (in_range<kFrom, kTo>(x) != 0) break;
+    if (in_range<kFrom, kTo>(x) != 0) return true;
   }
-  while (i < n && !in_range<kFrom, kTo>(p[i])) ++i;
-  return i;
+  for (; i < n; ++i) {
+    if (in_range<kFrom, kTo>(p[i])) return true;
+  }
+  return false;
 }
 
 template <uint8_t kFrom, uint8_t kTo>
 StringDesc* change_case(StringDesc* s) {
   if (error_is_pending()) return empty_string;
-  if (s->length == 0) return s;
+  const size_t n = size_t(s->length);
+  if (n == 0) return s;
   if (string_reusable(s)) {
-    map_range<kFrom, kTo>(s->text, size_t(s->length));
+    map_range<kFrom, kTo>(s->text, s->text, n);
     return s;
   }
-  const size_t i = first_in_range<kFrom, kTo>(s->text, size_t(s->length));
-  if (i == size_t(s->length)) return s;
-  StringDesc* r = copy_slice(s, 0, uint32_t(s->length));
-  map_range<kFrom, kTo>(r->text + i, size_t(r->length) - i);
+  if (!any_in_range<kFrom, kTo>(s->text, n)) return s;
+  StringDesc* r = heap_string_new(uint32_t(n), true);
+  map_range<kFrom, kTo>(r->text, s->text, n);
+  free_if_temporary(s);
   return r;
 }
 
@@ -108,20 +152,38 @@ StringDesc* string_concat(StringDesc* a, StringDesc* b) {
   const uint32_t la = uint32_t(a->length);
   const uint32_t lb = uint32_t(b->length);
   // A reusable temporary whose text is the last in the heap has only free bytes behind it: a
-  // chain of concatenations grows it in place instead of copying it each time.
+  // chain of concatenations grows it in place instead of copying it each time, at its end
+  // (a + ...) or, with its own bytes moved up, at its start ("text" + b).
   StringHeapArea& heap = StringHeap;
-  if (string_reusable(a) && uint32_t(a->area_index) == HeapStringList.count - 1 &&
-      uint64_t(a->text - heap.start) + la + lb + kHeapSlack <= heap.size &&
+  const uint32_t last = HeapStringList.count - 1;
+  StringDesc* grown = nullptr;
+  if (string_reusable(a) && uint32_t(a->area_index) == last) {
+    grown = a;
+  } else if (string_reusable(b) && uint32_t(b->area_index) == last) {
+    grown = b;
+  }
+  if (grown && uint64_t(grown->text - heap.start) + la + lb + kHeapSlack <= heap.size &&
       uint64_t(la) + lb <= uint64_t(INT32_MAX)) {
-    std::memcpy(a->text + la, b->text, lb);
-    a->length = int32_t(la + lb);
-    heap.used = size_t(a->text - heap.start) + la + lb + kHeapSlack;
-    if (b != a) free_if_temporary(b);
-    return a;
+    uint8_t* text = grown->text;
+    if (grown == a) {
+      text_move(text + la, b->text, lb);
+    } else {
+      // a's text, wherever it is, lies outside b's text and the free bytes behind it.
+      text_move(text + la, text, lb);
+      text_move(text, a->text, la);
+    }
+    grown->length = int32_t(la + lb);
+    heap.used = size_t(text - heap.start) + la + lb + kHeapSlack;
+    if (grown == a) {
+      if (b != a) free_if_temporary(b);
+    } else {
+      free_if_temporary(a);
+    }
+    return grown;
   }
   StringDesc* r = heap_string_new(la + lb, true);
-  std::memcpy(r->text, a->text, la);
-  std::memcpy(r->text + la, b->text, lb);
+  text_move(r->text, a->text, la);
+  text_move(r->text + la, b->text, lb);
   free_if_temporary(a);
   if (b != a) free_if_temporary(b);
   return r;

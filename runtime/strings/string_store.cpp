@@ -79,6 +79,21 @@ void stores_release() {
   std::free(StringHeap.start);
 }
 
+// The first live slot of list at or after i, or list.count. Between compactions most slots of a
+// busy program's heap list are released ones, so they are passed four at a time.
+uint32_t next_live(const SlotList& list, uint32_t i) {
+  const uintptr_t released = uintptr_t(released_slot());
+  StringDesc* const* slots = list.slots;
+  while (i + 4 <= list.count) {
+    const uintptr_t all = uintptr_t(slots[i]) & uintptr_t(slots[i + 1]) & uintptr_t(slots[i + 2]) &
+                          uintptr_t(slots[i + 3]);
+    if (all != released) break;
+    i += 4;
+  }
+  while (i < list.count && slots[i] == released_slot()) ++i;
+  return i;
+}
+
 void put_le16(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
   p[1] = uint8_t(v >> 8);
@@ -179,13 +194,38 @@ StringDesc* string_new_conv(uint32_t length, bool temporary) {
   return d;
 }
 
-StringDesc* string_literal(const void* text, uint32_t length) {
+namespace {
+
+[[gnu::noinline]] StringDesc* literal_new(const void* text, uint32_t length) {
   if (length > uint32_t(INT32_MAX)) raise_error(kStringHeapExhausted);
   StringDesc* d = desc_take();
   d->text = static_cast<uint8_t*>(const_cast<void*>(text));
   d->length = int32_t(length);
   d->constant = 1;
   temp_register(d);
+  return d;
+}
+
+}  // namespace
+
+// Literals are made at nearly every statement: with a recycled descriptor and room on the
+// TempStringList they need no call and no stack frame.
+StringDesc* string_literal(const void* text, uint32_t length) {
+  DescriptorPoolState& pool = DescriptorPool;
+  SlotList& temps = TempStringList;
+  const uint32_t slot = temps.count;
+  if (length > uint32_t(INT32_MAX) || pool.free_count == 0 || slot > temps.capacity) {
+    return literal_new(text, length);
+  }
+  StringDesc* d = pool.free_stack[--pool.free_count];
+  *d = StringDesc{};
+  d->text = static_cast<uint8_t*>(const_cast<void*>(text));
+  d->length = int32_t(length);
+  d->constant = 1;
+  d->temporary = 1;
+  d->temp_index = int32_t(slot);
+  temps.slots[slot] = d;
+  temps.count = slot + 1;
   return d;
 }
 
@@ -266,9 +306,8 @@ void heap_compact(uint32_t request) {
   if (list.count > 0) {
     uint8_t* p = heap.start;
     heap.used = 0;
-    for (uint32_t i = 0; i < list.count; ++i) {
+    for (uint32_t i = next_live(list, 0); i < list.count; i = next_live(list, i + 1)) {
       StringDesc* s = list.slots[i];
-      if (s == released_slot()) continue;
       if (s->text - p > ptrdiff_t(kHeapSlack)) {
         std::memmove(p, s->text, size_t(s->length));
         s->text = p;
@@ -283,9 +322,9 @@ void heap_compact(uint32_t request) {
     auto* start = static_cast<uint8_t*>(checked_realloc(heap.start, size, kErrHeapGrow));
     heap.start = start;
     heap.size = size;
-    for (uint32_t i = 0; i < list.count; ++i) {
+    for (uint32_t i = next_live(list, 0); i < list.count; i = next_live(list, i + 1)) {
       StringDesc* s = list.slots[i];
-      if (s != released_slot()) s->text = start + (uintptr_t(s->text) - old_start);
+      s->text = start + (uintptr_t(s->text) - old_start);
     }
   }
 }
@@ -294,9 +333,8 @@ void conv_compact(uint32_t request) {
   ConvSegmentArea& seg = ConvStringSegment;
   SlotList& list = ConvStringList;
   seg.used = kConvTextBase;
-  for (uint32_t i = 0; i < list.count; ++i) {
+  for (uint32_t i = next_live(list, 0); i < list.count; i = next_live(list, i + 1)) {
     StringDesc* s = list.slots[i];
-    if (s == released_slot()) continue;
     uint8_t* p = seg.start + seg.used;
     if (s->text != p) {
       std::memmove(p, s->text, size_t(s->length));
@@ -311,9 +349,8 @@ void conv_compact(uint32_t request) {
 void area_list_pack(AreaList which) {
   SlotList& list = which == AreaList::heap ? HeapStringList : ConvStringList;
   uint32_t live = 0;
-  for (uint32_t i = 0; i < list.count; ++i) {
+  for (uint32_t i = next_live(list, 0); i < list.count; i = next_live(list, i + 1)) {
     StringDesc* s = list.slots[i];
-    if (s == released_slot()) continue;
     list.slots[live] = s;
     s->area_index = int32_t(live);
     ++live;

@@ -2,6 +2,9 @@
 // without a call each: descriptor reuse, registering, new heap strings and freeing. Rare cases
 // (compaction, growth of a list, a new descriptor block) go to string_store.h's operations.
 #pragma once
+#include <cstdint>
+#include <cstring>
+
 #include "errors/errors.h"
 #include "strings/string_store.h"
 
@@ -10,6 +13,36 @@ constexpr int32_t kStringHeapExhausted = 512;
 
 // Unbinds a file-buffer field through the hook and clears field_link.
 void string_field_unbind(StringDesc* d);
+
+// short_desc_write without a call for the strings that have no ShortDescriptor (nearly all).
+inline void short_desc_update(StringDesc* d) {
+  if (d->short_desc) short_desc_write(d);
+}
+
+// Copies n bytes; the ranges may overlap. Most texts are short, and a library call costs more
+// than the copy itself there: up to 16 bytes are read whole before anything is written.
+[[gnu::always_inline]] inline void text_move(uint8_t* dst, const uint8_t* src, size_t n) {
+  if (n > 16) {
+    std::memmove(dst, src, n);
+  } else if (n >= 8) {
+    uint64_t head, tail;
+    std::memcpy(&head, src, 8);
+    std::memcpy(&tail, src + n - 8, 8);
+    std::memcpy(dst, &head, 8);
+    std::memcpy(dst + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, src, 4);
+    std::memcpy(&tail, src + n - 4, 4);
+    std::memcpy(dst, &head, 4);
+    std::memcpy(dst + n - 4, &tail, 4);
+  } else if (n > 0) {
+    const uint8_t first = src[0], middle = src[n / 2], last = src[n - 1];
+    dst[0] = first;
+    dst[n / 2] = middle;
+    dst[n - 1] = last;
+  }
+}
 
 inline StringDesc* desc_take() {
   DescriptorPoolState& pool = DescriptorPool;

@@ -113,6 +113,34 @@ TEST_F(OpsTest, TrimAndCaseChangeOnlyWhatTheyShould) {
   EXPECT_EQ(text_of(string_lower(var_text(all))), lower);
 }
 
+// Case changes work on blocks of bytes with a shorter last block; a letter at any place of any
+// length must be changed, and a string without one must come back as itself.
+TEST_F(OpsTest, CaseChangeFindsAndMapsALetterAtEveryPlaceOfEveryLength) {
+  for (size_t n = 1; n <= 40; ++n) {
+    const std::string upper_only(n, 'Q');
+    StringDesc* unchanged = var_text(upper_only);
+    EXPECT_EQ(string_upper(unchanged), unchanged) << n;
+    for (size_t at = 0; at < n; ++at) {
+      std::string mixed(n, '{');  // next to the letters on both sides: '`' 'a'..'z' '{'
+      mixed[0] = '`';
+      mixed[at] = 'm';
+      std::string expected = mixed;
+      expected[at] = 'M';
+      SCOPED_TRACE(::testing::Message() << "length " << n << ", letter at " << at);
+      StringDesc* var = var_text(mixed);
+      StringDesc* copy = string_upper(var);
+      EXPECT_NE(copy, var);
+      EXPECT_EQ(text_of(copy), expected);
+      EXPECT_EQ(text_of(var), mixed);
+      StringDesc* temp = temp_text(mixed);
+      EXPECT_EQ(string_upper(temp), temp);
+      EXPECT_EQ(text_of(temp), expected);
+      EXPECT_EQ(text_of(string_lower(temp)), mixed);
+      release_temps(1, 0);
+    }
+  }
+}
+
 TEST_F(OpsTest, FreshTemporaryIsTrimmedCasedAndSlicedInPlace) {
   StringDesc* t = temp_text("  hello world  ");
   const uint32_t handed_out = DescriptorPool.cursor;
@@ -165,6 +193,48 @@ TEST_F(OpsTest, ConcatGrowsATemporaryAtTheEndOfTheHeapInPlace) {
   expect_list_consistent(HeapStringList);
   release_temps(1, 0);
   EXPECT_EQ(HeapStringList.count, 2u) << "up to the variable";
+}
+
+TEST_F(OpsTest, ConcatPutsTextInFrontOfATemporaryAtTheEndOfTheHeapInPlace) {
+  StringDesc* front = temp_text("front ");
+  StringDesc* var = var_text("-var");
+  StringDesc* last = temp_text("0123456789abcdefghij");
+  StringDesc* time = literal("Time: ");
+  const uint32_t handed_out = DescriptorPool.cursor;
+  StringDesc* r = string_concat(time, last);
+  EXPECT_EQ(r, last);
+  EXPECT_EQ(text_of(r), "Time: 0123456789abcdefghij");
+  r = string_concat(front, r);
+  EXPECT_EQ(r, last);
+  EXPECT_EQ(text_of(r), "front Time: 0123456789abcdefghij");
+  EXPECT_EQ(times_released(front), 1);
+  EXPECT_EQ(DescriptorPool.cursor, handed_out) << "no new descriptor";
+  EXPECT_EQ(StringHeap.used, heap_offset(r) + 32 + 32);
+  EXPECT_EQ(text_of(var), "-var");
+  expect_list_consistent(HeapStringList);
+
+  StringDesc* followed = temp_text("t");
+  var_text("behind");
+  StringDesc* copied = string_concat(literal("x"), followed);
+  EXPECT_NE(copied, followed);
+  EXPECT_EQ(text_of(copied), "xt");
+  EXPECT_EQ(times_released(followed), 1);
+}
+
+TEST_F(OpsTest, ConcatCopiesWhenTheHeapEndLeavesNoRoomInPlace) {
+  const std::string prefix(100, 'p');
+  for (const bool in_front : {false, true}) {
+    runtime_init_headless();
+    const size_t tail = 8 + 32;  // the last temporary's text and its slack end the heap
+    var_text(std::string(StringHeap.size - StringHeap.used - 32 - tail, 'v'));
+    StringDesc* last = temp_text("12345678");
+    ASSERT_EQ(StringHeap.used, StringHeap.size);
+    StringDesc* other = literal(prefix.c_str());
+    StringDesc* r = in_front ? string_concat(other, last) : string_concat(last, other);
+    EXPECT_NE(r, last);
+    EXPECT_EQ(text_of(r), in_front ? prefix + "12345678" : "12345678" + prefix);
+    expect_list_consistent(HeapStringList);
+  }
 }
 
 TEST_F(OpsTest, RepeatedBytesAndCodes) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/conv_memory.h"
+#include "strings/string_store_fast.h"
 #include "strings_fixture.h"
 
 namespace {
@@ -363,6 +364,42 @@ TEST_F(StoreTest, AreaListIsPackedWhenFullAndGrowsWhenHalfLive) {
   expect_list_consistent(HeapStringList);
 }
 
+// Compaction and packing pass runs of released slots in blocks; live slots before, inside and
+// after such runs, of every run length around the block size, must all be found.
+TEST_F(StoreTest, CompactionAndPackingFindEveryLiveSlotBetweenRunsOfReleasedOnes) {
+  const std::vector<int> runs = {0, 1, 2, 3, 4, 5, 7, 8, 9, 3, 12};  // released, then one live
+  for (const bool segment : {false, true}) {
+    runtime_init_headless();
+    SCOPED_TRACE(segment ? "segment" : "heap");
+    std::vector<StringDesc*> kept;
+    std::vector<StringDesc*> released;
+    std::vector<std::string> texts;
+    auto make = [&](const std::string& text) {
+      StringDesc* d = segment ? string_new_conv(uint32_t(text.size()), false) : var_text(text);
+      std::memcpy(d->text, text.data(), text.size());
+      return d;
+    };
+    for (int run : runs) {
+      for (int i = 0; i < run; ++i) released.push_back(make("released"));
+      texts.push_back("live " + std::to_string(kept.size()));
+      kept.push_back(make(texts.back()));
+    }
+    for (StringDesc* d : released) string_free(d);
+    if (segment) {
+      conv_compact(0);
+    } else {
+      heap_compact(0);
+    }
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(text_of(kept[i]), texts[i]);
+    const SlotList& list = segment ? ConvStringList : HeapStringList;
+    expect_list_consistent(list);
+    area_list_pack(segment ? AreaList::conv : AreaList::heap);
+    const uint32_t shared = segment ? 3 : 0;  // the segment's strings of start-up come first
+    ASSERT_EQ(list.count, shared + kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i]->area_index, int32_t(shared + i));
+  }
+}
+
 TEST_F(StoreTest, TempListGrowsAndIsReleasedWhole) {
   std::vector<StringDesc*> temps;
   for (uint32_t i = 0; i < 70'000; ++i) temps.push_back(temp_text(std::to_string(i)));
@@ -436,6 +473,23 @@ TEST(StoreDeathTest, ExhaustedSegmentOrAnImpossibleLengthEndsTheProcessWithStatu
           c.provoke();
         },
         ::testing::ExitedWithCode(0), c.message);
+  }
+}
+
+// Short texts are copied without a library call, in blocks that overlap for lengths between the
+// block sizes; the result must be memmove's for every length and every overlap.
+TEST(TextMove, AgreesWithMemmoveForEveryShortLengthAndShift) {
+  for (size_t n = 0; n <= 40; ++n) {
+    for (int shift = -20; shift <= 20; ++shift) {
+      uint8_t ours[96];
+      uint8_t theirs[96];
+      for (size_t i = 0; i < sizeof ours; ++i) ours[i] = theirs[i] = uint8_t(i * 7 + 1);
+      const size_t from = 24;
+      const size_t to = size_t(int(from) + shift);
+      text_move(ours + to, ours + from, n);
+      std::memmove(theirs + to, theirs + from, n);
+      ASSERT_EQ(std::memcmp(ours, theirs, sizeof ours), 0) << "length " << n << ", shift " << shift;
+    }
   }
 }
 
