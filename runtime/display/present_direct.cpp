@@ -28,7 +28,8 @@ bool pixels_fit(Display* dpy, const XWindowAttributes& attributes) {
       v->green_mask != 0xFF00 || v->blue_mask != 0xFF) {
     return false;
   }
-  if (attributes.depth != 24 && attributes.depth != 32) return false;
+  // A depth-32 visual has an alpha channel a compositor would blend with: frames carry none.
+  if (attributes.depth != 24) return false;
   int count = 0;
   XPixmapFormatValues* formats = XListPixmapFormats(dpy, &count);
   bool fit = false;

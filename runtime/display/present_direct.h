@@ -10,7 +10,7 @@
 // Window thread. Shows the frame (fw x fh pixels 0xAARRGGBB, rows top first) at the top-left
 // corner of a window of ww x wh and the rest of the window black, then flushes the connection.
 // False, with nothing sent, when the window's visual does not hold such pixels as they are: a
-// true-colour visual of depth 24 or 32 with 32-bit pixels and red, green, blue in the bytes
+// true-colour visual of depth 24 with 32-bit pixels and red, green, blue in the bytes
 // 0xFF0000, 0xFF00 and 0xFF.
 bool present_direct(Display* dpy, Window window, int32_t fw, int32_t fh, const uint32_t* pixels,
                     int32_t ww, int32_t wh);

@@ -7,6 +7,8 @@ struct StringDesc;
 // Slot offsets from 0x400 of the ring's first slot and one past its last.
 constexpr uint16_t kKeyRingFirst = 30;
 constexpr uint16_t kKeyRingEnd = 62;
+// Keys the ring holds at most: one slot always stays empty.
+constexpr int32_t kKeyRingKeys = (kKeyRingEnd - kKeyRingFirst) / 2 - 1;
 
 // Head and tail words of the ring, at 0x41A and 0x41C.
 uint16_t key_ring_head();

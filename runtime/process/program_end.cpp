@@ -23,8 +23,9 @@ void end_program() {
   print_string(empty_string, 1);
   print_string(string_literal_z("Press any key to continue"), 0);
   const uint32_t mark = temp_mark();
-  // Keys typed before the prompt was shown do not answer it.
-  for (;;) {
+  // Keys typed before the prompt was shown do not answer it. No more than a full ring's worth
+  // are dropped: later ones came after the prompt, and a flood of them must not hold it off.
+  for (int32_t dropped = 0; dropped < kKeyRingKeys; ++dropped) {
     if (read_key()->length == 0) break;
     release_temps(mark, 0);
     platform_sleep(0);

@@ -67,6 +67,19 @@ TEST_F(ProgramEndTest, PromptOnTheLastRowAndOnlyANewKeyEndsIt) {
   EXPECT_TRUE(eventually([] { return (thread_exit_bits & 1) == 1; }));
 }
 
+TEST_F(ProgramEndTest, AFloodOfKeysAnswersThePromptRatherThanHoldingItOff) {
+  for (int i = 0; i < kKeyRingKeys; ++i) ring_put('a', 0x1E);
+  std::atomic<bool> stop{false};
+  std::thread flood([&] {
+    while (!stop) ring_put('k', 0x25);
+  });
+  start_end_program();
+  EXPECT_TRUE(eventually([] { return program_ended == 1; }, 10s));
+  stop = true;
+  flood.join();
+  EXPECT_TRUE(eventually([] { return (thread_exit_bits & 1) == 1; }));
+}
+
 TEST_F(ProgramEndTest, TextScreenPromptOnRow25) {
   print_string(string_literal_z("first"), 1);
   start_end_program();

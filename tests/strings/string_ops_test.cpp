@@ -224,7 +224,7 @@ TEST_F(OpsTest, ConcatPutsTextInFrontOfATemporaryAtTheEndOfTheHeapInPlace) {
 TEST_F(OpsTest, ConcatCopiesWhenTheHeapEndLeavesNoRoomInPlace) {
   const std::string prefix(100, 'p');
   for (const bool in_front : {false, true}) {
-    runtime_init_headless();
+    stores_init_for_test();
     const size_t tail = 8 + 32;  // the last temporary's text and its slack end the heap
     var_text(std::string(StringHeap.size - StringHeap.used - 32 - tail, 'v'));
     StringDesc* last = temp_text("12345678");

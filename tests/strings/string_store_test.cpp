@@ -369,7 +369,7 @@ TEST_F(StoreTest, AreaListIsPackedWhenFullAndGrowsWhenHalfLive) {
 TEST_F(StoreTest, CompactionAndPackingFindEveryLiveSlotBetweenRunsOfReleasedOnes) {
   const std::vector<int> runs = {0, 1, 2, 3, 4, 5, 7, 8, 9, 3, 12};  // released, then one live
   for (const bool segment : {false, true}) {
-    runtime_init_headless();
+    stores_init_for_test();
     SCOPED_TRACE(segment ? "segment" : "heap");
     std::vector<StringDesc*> kept;
     std::vector<StringDesc*> released;
