@@ -92,7 +92,10 @@ void list_files(const StringDesc* pattern, bool pattern_given) try {
   int64_t free_bytes = platform_free_bytes(parts.directory);
   if (free_bytes < 0) free_bytes = 0;
   if (cursor_col_get() != 1) print_string(empty_string, 1);
-  print_text(" " + std::to_string(free_bytes) + " Bytes free", 1);
+  std::string free_line = " ";
+  free_line += std::to_string(free_bytes);
+  free_line += " Bytes free";
+  print_text(free_line, 1);
 } catch (...) {
   files_store_failed(kFileTransferExhausted);
 }

@@ -11,7 +11,9 @@ namespace {
 
 TEST_F(FilesTest, FileNumbersUpToTheLargestTakeNoRoomOfTheirOwn) {
   for (int32_t n : {INT32_MAX, 100000000, 3}) {
-    open("f" + std::to_string(n) + ".dat", kOpenBinary, n);
+    std::string name = "f";
+    name += std::to_string(n) + ".dat";
+    open(name, kOpenBinary, n);
     ASSERT_EQ(take_error(), 0u) << n;
     EXPECT_EQ(file_number_state(n), 1);
     EXPECT_EQ(stream_of(n).file_number, n);

@@ -41,9 +41,9 @@ IntegerCase random_integer(std::mt19937_64& random) {
     digits.insert(digits.begin(), char('0' + int(v % 10)));
     v /= 10;
   } while (v != 0);
-  c.text = (c.negative          ? "-"
-            : random() % 4 == 0 ? "+"
-                                : "") +
+  c.text = std::string(c.negative          ? "-"
+                       : random() % 4 == 0 ? "+"
+                                           : "") +
            std::string(random() % 3 == 0 ? random() % 30 : 0, '0') + digits;
   return c;
 }

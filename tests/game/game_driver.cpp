@@ -63,7 +63,7 @@ uint32_t FrameText::colour(int32_t r, int32_t c) const {
 std::string FrameText::dump() const {
   std::string out;
   for (int32_t r = 1; r <= rows; ++r) {
-    out += (r < 10 ? " " : "") + std::to_string(r) + "|" + text[r - 1] + "|\n";
+    out += std::string(r < 10 ? " " : "") + std::to_string(r) + "|" + text[r - 1] + "|\n";
   }
   return out;
 }
