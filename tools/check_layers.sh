@@ -9,7 +9,8 @@ set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 
 # Bottom first.
-layers=(platform core errors strings screen input numbers files net display process game)
+layers=(platform core errors strings screen graphics input memory numbers files console net machine
+  printer devices display process game)
 
 declare -A rank
 for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done

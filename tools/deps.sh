@@ -9,6 +9,8 @@ packages=(
   xvfb xdotool x11-apps x11-utils xfonts-base xclip imagemagick
   python3 dpkg-dev lintian desktop-file-utils appstream man-db
   clang libclang-rt-14-dev
+  libfreetype-dev fonts-dejavu-core libpixman-1-dev libx86emu-dev libcups2-dev cups cups-client
+  libevdev-dev doxygen
 )
 
 missing=()
