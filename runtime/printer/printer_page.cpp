@@ -25,7 +25,7 @@ struct Page {
   std::string bytes;  // code page 437; every finished line ends with LF
   int32_t lines = 0;  // finished lines
   int32_t column = 1;
-  bool after_cr = false;  // the last byte ended the line with 13: a 10 next is its pair
+  uint8_t line_ender = 0;  // 13 or 10 when the last byte ended the line: the other is its pair
   int64_t last_output_ms = 0;
 };
 Page page;
@@ -50,14 +50,14 @@ void flush_page() {
   page.bytes.clear();
   page.lines = 0;
   page.column = 1;
-  page.after_cr = false;
+  page.line_ender = 0;
   pending.store(false, std::memory_order_relaxed);
 }
 
 void end_line() {
   page.bytes += '\n';
   page.column = 1;
-  page.after_cr = false;
+  page.line_ender = 0;
   pending.store(true, std::memory_order_relaxed);
   if (++page.lines >= kPrinterPageLines) flush_page();
 }
@@ -67,21 +67,20 @@ void put_char(uint8_t c) {
   // A LF in the text stands for the line end; byte 10 never reaches here.
   page.bytes += char(c);
   ++page.column;
-  page.after_cr = false;
+  page.line_ender = 0;
   pending.store(true, std::memory_order_relaxed);
 }
 
 void put_byte(uint8_t c) {
   switch (c) {
     case 13:
-      end_line();
-      page.after_cr = true;
-      return;
     case 10:
-      if (page.after_cr)
-        page.after_cr = false;
-      else
+      if (page.line_ender == 23 - c) {
+        page.line_ender = 0;
+      } else {
         end_line();
+        page.line_ender = c;
+      }
       return;
     case 12:
       flush_page();
