@@ -16,8 +16,8 @@ constexpr int64_t kPrinterIdleFlushMs = 10'000;
 
 // One item of a print statement to the printer: the text, one space after it (numbers), the
 // spaces to the next print zone of 14 columns, and the line end. Byte 12 ejects the page, 13 and
-// 10 end the line (a 13 10 or 10 13 pair once), 9 moves to the next tab stop of 8 columns; every other
-// byte is a character of code page 437. A refused earlier page raises 25 here instead.
+// 10 end the line (a 13 10 or 10 13 pair once), 9 moves to the next tab stop of 8 columns; every
+// other byte is a character of code page 437. A refused earlier page raises 25 here instead.
 void printer_print(const StringDesc* text, bool space_after, bool to_next_zone, bool line_end);
 
 // The picture-formatted print statement to the printer (see print_using).

@@ -134,8 +134,9 @@ void CupsScheduler::stop() {
 
 bool CupsScheduler::admin(const std::string& command_and_arguments) const {
   const size_t space = command_and_arguments.find(' ');
-  const std::string command = command_and_arguments.substr(0, space) + " -h " + server_ +
-                              (space == std::string::npos ? "" : command_and_arguments.substr(space));
+  const std::string command =
+      command_and_arguments.substr(0, space) + " -h " + server_ +
+      (space == std::string::npos ? "" : command_and_arguments.substr(space));
   return std::system(command.c_str()) == 0;
 }
 

@@ -58,7 +58,9 @@ class PrinterCupsTest : public PrinterTest {
 };
 
 TEST_F(PrinterCupsTest, PagesReachThePrinterAsUtf8TextPageByPage) {
-  print("Report \xB0\xB1\xB2 \x9C" "5");
+  print(
+      "Report \xB0\xB1\xB2 \x9C"
+      "5");
   print("end of page one\x0c", false);
   for (int32_t i = 1; i <= kPrinterPageLines; ++i) print(std::to_string(i));
   print("left for shutdown");

@@ -26,7 +26,10 @@ TEST_F(PrinterPageTest, NothingLeavesBeforeThePageEndsOrIdles) {
 
 TEST_F(PrinterPageTest, PageEjectEndsThePageAndAPartLine) {
   print("first");
-  print("A\x0c" "B", false);
+  print(
+      "A\x0c"
+      "B",
+      false);
   print("\x0c\x0c", false);
   EXPECT_EQ(pages(), (std::vector<std::string>{"first\nA\n", "B\n"}))
       << "an eject on an empty page feeds nothing";
@@ -79,8 +82,8 @@ TEST_F(PrinterPageTest, LinesWrapAtTheWidth) {
   const std::string wide(300, 'w');
   print(wide);
   flush_idle();
-  EXPECT_EQ(pages(), std::vector<std::string>{"abcdefghij\nKLMNOPQRST\nuvwxy\n0123456789\n\n" +
-                                              wide + "\n"})
+  EXPECT_EQ(pages(),
+            std::vector<std::string>{"abcdefghij\nKLMNOPQRST\nuvwxy\n0123456789\n\n" + wide + "\n"})
       << "ten characters fill a line of ten without an empty line after them";
 }
 
