@@ -3,6 +3,7 @@
 
 #include "core/conv_memory.h"
 #include "core/events.h"
+#include "devices/devices.h"
 #include "display/frame_build.h"
 #include "display/frame_ring.h"
 #include "display/window.h"
@@ -13,6 +14,7 @@
 #include "numbers/timing.h"
 #include "platform/directory.h"
 #include "platform/process.h"
+#include "printer/printer.h"
 #include "screen/screen_init.h"
 #include "strings/string_store.h"
 
@@ -32,6 +34,8 @@ void runtime_prepare(int argc, char** argv) {
   // Font metrics and the image table come with the rest of the screen: nothing before this
   // step reads them.
   screen_init();
+  printer_reset();
+  devices_init();
 }
 
 int runtime_main(int argc, char** argv, ProgramEntry entry) {

@@ -14,6 +14,7 @@
 #include "platform/exit.h"
 #include "platform/sleep.h"
 #include "platform/thread.h"
+#include "printer/printer.h"
 #include "process/program_end.h"
 
 namespace {
@@ -80,8 +81,9 @@ void frame_thread() {
         frame_thread_hold.store(2, kRelaxed);
         shutdown_run();
       }
-      // No printer page is ever pending in this system, so the printer flush has nothing to do.
       a ^= 1;
+      // Hands an idle page to the printer's own thread: the print server is never waited for.
+      printer_idle_check(clock_ms());
     }
     if (shell != 0 || a != 0) {
       if (auto_display.load(std::memory_order_acquire) != 0) build_frame();
@@ -197,6 +199,7 @@ void shutdown_run() {
     // A hold requested meanwhile is granted at the next look.
     frame_wake.wait(seen, 16);
   }
+  printer_shutdown_flush();
   file_close_all();
   platform_exit(0);
 }
