@@ -61,27 +61,36 @@ Level& level_of(x86emu_t* emu) {
 unsigned on_memory(x86emu_t*, u32 addr, u32* val, unsigned type) {
   const unsigned width = type & 0xFF;
   const unsigned bytes = width == X86EMU_MEMIO_16 ? 2 : width == X86EMU_MEMIO_32 ? 4 : 1;
-  switch (type & ~0xFFu) {
-    case X86EMU_MEMIO_W:
-      for (unsigned i = 0; i < bytes; ++i) machine_write(addr + i, uint8_t(*val >> (8 * i)));
-      return 0;
-    case X86EMU_MEMIO_I: {
-      u32 v = 0;
-      for (unsigned i = 0; i < bytes; ++i) v |= u32(machine_port_in(uint16_t(addr + i))) << (8 * i);
-      *val = v;
-      return 0;
-    }
-    case X86EMU_MEMIO_O:
-      for (unsigned i = 0; i < bytes; ++i)
-        machine_port_out(uint16_t(addr + i), uint8_t(*val >> (8 * i)));
-      return 0;
-    default: {  // read or fetch
-      u32 v = 0;
-      for (unsigned i = 0; i < bytes; ++i) v |= u32(machine_read(addr + i)) << (8 * i);
-      *val = v;
-      return 0;
-    }
+  const unsigned kind = type & ~0xFFu;
+  if (kind == X86EMU_MEMIO_I) {
+    u32 v = 0;
+    for (unsigned i = 0; i < bytes; ++i) v |= u32(machine_port_in(uint16_t(addr + i))) << (8 * i);
+    *val = v;
+    return 0;
   }
+  if (kind == X86EMU_MEMIO_O) {
+    for (unsigned i = 0; i < bytes; ++i)
+      machine_port_out(uint16_t(addr + i), uint8_t(*val >> (8 * i)));
+    return 0;
+  }
+  const uint32_t linear = addr & 0xFFFFF;
+  if (machine_plain_range(linear, bytes)) {
+    if (kind == X86EMU_MEMIO_W) {
+      std::memcpy(ConvMemory + linear, val, bytes);
+    } else {
+      *val = 0;
+      std::memcpy(val, ConvMemory + linear, bytes);
+    }
+    return 0;
+  }
+  if (kind == X86EMU_MEMIO_W) {
+    for (unsigned i = 0; i < bytes; ++i) machine_write(addr + i, uint8_t(*val >> (8 * i)));
+    return 0;
+  }
+  u32 v = 0;
+  for (unsigned i = 0; i < bytes; ++i) v |= u32(machine_read(addr + i)) << (8 * i);
+  *val = v;
+  return 0;
 }
 
 int on_code(x86emu_t* emu) {

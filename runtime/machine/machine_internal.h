@@ -30,6 +30,10 @@ constexpr uint16_t kDefaultDataSegment = 0x50;
 // write, is accessed as single atomic bytes.
 uint8_t machine_read(uint32_t linear);
 void machine_write(uint32_t linear, uint8_t value);
+// True when bytes from linear on need no wrap and lie outside the BIOS data area.
+inline bool machine_plain_range(uint32_t linear, uint32_t bytes) {
+  return linear + bytes <= 0x100000 && (linear >= 0x500 || linear + bytes <= 0x400);
+}
 inline uint32_t seg_linear(uint16_t segment, uint16_t offset) {
   return (uint32_t(segment) * 16 + offset) & 0xFFFFF;
 }

@@ -63,22 +63,24 @@ TEST_F(CallAbsoluteTest, NeverWritesOutsideTheFirstMebibyte) {
   ConvMemory[0x100000] = 0x11;
   ConvMemory[0x10FFEF] = 0x22;
   // mov ax,0FFFFh; mov ds,ax; mov word [10h],5A5Ah (FFFF:0010 wraps to 0);
-  // mov byte [0FFFFh],0A5h (FFFF:FFFF wraps to 0xFFEF);
-  // xor ax,ax; mov ds,ax; mov word [dword 0FFFFFFF0h],1234h (a 32-bit offset); retf
-  place(kCode,
-        {0xB8, 0xFF, 0xFF, 0x8E, 0xD8, 0xC7, 0x06, 0x10, 0x00, 0x5A, 0x5A, 0xC6, 0x06, 0xFF, 0xFF,
-         0xA5, 0x31, 0xC0, 0x8E, 0xD8, 0x67, 0xC7, 0x05, 0xF0, 0xFF, 0xFF, 0xFF, 0x34, 0x12, 0xCB});
+  // mov byte [0FFFFh],0A5h (FFFF:FFFF wraps to 0xFFEF); retf
+  place(kCode, {0xB8, 0xFF, 0xFF, 0x8E, 0xD8, 0xC7, 0x06, 0x10, 0x00, 0x5A, 0x5A, 0xC6, 0x06, 0xFF,
+                0xFF, 0xA5, 0xCB});
   call_absolute(kSegment, 0, nullptr, 0);
   EXPECT_EQ(take_error(), 0u);
   EXPECT_EQ(ConvMemory[0x0], 0x5A);
   EXPECT_EQ(ConvMemory[0xFFEF], 0xA5);
-  EXPECT_EQ(ConvMemory[0xFFFF0], 0x34);
+  // Offsets past the segment's 64 KiB fault, as on the real processor: a word at FFFFh, and a
+  // 32-bit offset (xor ax,ax; mov ds,ax; mov word [dword 0FFFFFFF0h],1234h).
+  for (const auto& code :
+       {std::initializer_list<uint8_t>{0xC7, 0x06, 0xFF, 0xFF, 0xA5, 0xA5, 0xCB},
+        {0x31, 0xC0, 0x8E, 0xD8, 0x67, 0xC7, 0x05, 0xF0, 0xFF, 0xFF, 0xFF, 0x34, 0x12, 0xCB}}) {
+    place(kCode, code);
+    call_absolute(kSegment, 0, nullptr, 0);
+    EXPECT_EQ(take_error(), 5u);
+  }
   EXPECT_EQ(ConvMemory[0x100000], 0x11);
   EXPECT_EQ(ConvMemory[0x10FFEF], 0x22);
-  // A word at offset FFFFh runs past the segment: a fault, as on the real processor.
-  place(kCode, {0xC7, 0x06, 0xFF, 0xFF, 0xA5, 0xA5, 0xCB});
-  call_absolute(kSegment, 0, nullptr, 0);
-  EXPECT_EQ(take_error(), 5u);
 }
 
 TEST_F(CallAbsoluteTest, EndlessLoopStopsAtTheInstructionBound) {
