@@ -48,7 +48,7 @@ using PortOut = void (*)(int32_t port, int32_t value);
 void machine_ports_set(PortIn in, PortOut out);
 
 // Runaway routines: at most this many instructions per call.
-constexpr uint64_t kMachineInstructionBound = 200'000'000;
+constexpr uint64_t kMachineInstructionBound = 100'000'000;
 // Test seams. The instruction bound (0 restores the default); the milliseconds a status poll
 // that finds nothing new and a HLT give up the processor (negative restores the default of 1);
 // the wait of INT 16h for a key (null restores key_wait).
