@@ -52,8 +52,8 @@ void set_mode(uint8_t al) {
 }
 
 void cursor_move(Image* img, int32_t row, int32_t col) {
-  img->cursor_row = int16_t(std::clamp(row, 1, image_text_rows(img)));
-  img->cursor_col = int16_t(std::clamp(col, 1, image_text_cols(img)));
+  img->cursor_row = int16_t(std::clamp(row, 1, std::max(1, image_text_rows(img))));
+  img->cursor_col = int16_t(std::clamp(col, 1, std::max(1, image_text_cols(img))));
   img->wrap_pending = 0;
 }
 

@@ -151,8 +151,13 @@ TEST_F(CallAbsoluteTest, DoesNothingWhileAnErrorIsPending) {
 }
 
 std::atomic<int> handler_runs{0};
+uint16_t handler_ticks = 0;
+// A handler that itself calls machine code while the routine it interrupted waits.
 void count_run(int64_t) {
   ++handler_runs;
+  RegisterBlock in{}, out{};
+  call_interrupt(0x1A, &in, &out);
+  handler_ticks = uint16_t(out.dx);
 }
 
 TEST_F(CallAbsoluteTest, EventsReachALongRunningRoutine) {
@@ -163,9 +168,11 @@ TEST_F(CallAbsoluteTest, EventsReachALongRunningRoutine) {
   KeyEventTable[1].state = 1;
   KeyEventTable[1].pending = 1;
   attention_raise();
+  ConvMemory[0x46C] = 0x77;
   place(kCode, {0xEB, 0xFE});
   call_absolute(kSegment, 0, nullptr, 0);
   EXPECT_EQ(handler_runs.load(), 1) << "the event was dispatched between slices";
+  EXPECT_EQ(handler_ticks, 0x77) << "the handler's own interrupt ran beside the routine";
   EXPECT_EQ(take_error(), 24u);
 }
 
