@@ -211,6 +211,7 @@ namespace {
 void teletype(uint8_t ch) {
   // DOS expands a tab to the next tab stop; the BIOS would show its glyph.
   if (ch == 9) {
+    machine_charge(kChargePerCharacter);
     print_bytes(&ch, 1, 0);
     return;
   }

@@ -43,6 +43,7 @@ uint8_t bios_mode_of(const Image* img) {
 void set_mode(uint8_t al) {
   const BiosMode* m = bios_mode_find(al & 0x7F);
   if (!m) return;
+  machine_charge(kChargePerModeSet);
   screen_set(m->mode, 0, 0, 0, 0, kScreenModeGiven);
   const Image* img = dest_image.get();
   if (m->text_cols != 0 && (img->width != m->text_cols || img->height != 25))
@@ -65,6 +66,7 @@ void write_chars(uint8_t ch, uint16_t count, bool colour_given, uint8_t colour) 
   const int16_t row = img->cursor_row, col = img->cursor_col;
   const uint32_t fg = img->fg;
   int32_t cell = (row - 1) * cols + (col - 1);
+  machine_charge(kChargePerCharacter * count);
   for (uint32_t i = 0; i < count && cell < rows * cols; ++i, ++cell) {
     if (img->is_text) {
       uint8_t* p = img->pixels + size_t(cell) * 2;
@@ -119,6 +121,7 @@ uint16_t read_char() {
 }
 
 void teletype(uint8_t ch) {
+  machine_charge(kChargePerCharacter);
   Image* img = dest_image.get();
   switch (ch) {
     case 7:  // the bell makes no sound here
@@ -204,6 +207,7 @@ bool palette_registers(Regs& r) {
         palette->entry[r.bx] = dac_colour(high(r.dx), high(r.cx), low(r.cx));
       return true;
     case 0x12:  // CX DAC registers from BX on, from the triples at ES:DX
+      machine_charge(r.cx);
       for (uint32_t i = 0; palette && i < r.cx && r.bx + i < 256; ++i) {
         const uint32_t at = seg_linear(r.es, uint16_t(r.dx + i * 3));
         palette->entry[r.bx + i] =
@@ -217,6 +221,7 @@ bool palette_registers(Regs& r) {
       return true;
     }
     case 0x17:  // CX DAC registers from BX on, into triples at ES:DX
+      machine_charge(r.cx);
       for (uint32_t i = 0; i < r.cx && r.bx + i < 256; ++i) {
         const uint32_t c = palette ? palette->entry[r.bx + i] : 0;
         const uint32_t at = seg_linear(r.es, uint16_t(r.dx + i * 3));

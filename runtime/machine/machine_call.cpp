@@ -46,7 +46,18 @@ struct Level {
   uint32_t return_linear = 0;
   bool returned = false;
   int fault = -1;
+  uint64_t start = 0;    // the instruction counter when the call began
+  uint64_t charged = 0;  // instructions counted for halts and the services' work
 };
+
+// What the services count against the bound, taken after each interrupt.
+uint64_t service_charge = 0;
+// Every served interrupt counts this much, whatever it does.
+constexpr uint64_t kServiceCharge = 100;
+
+bool past_bound(const x86emu_t* emu, const Level& level) {
+  return emu->x86.R_TSC - level.start + level.charged >= instruction_bound;
+}
 Level levels[kLevels];
 int depth = 0;
 
@@ -129,9 +140,11 @@ int on_interrupt(x86emu_t* emu, u8 number, unsigned type) {
     return 1;
   }
   Regs r = regs_of(emu);
+  service_charge = 0;
   if (machine_serve(number, r)) {
     regs_put(emu, r);
-    if (error_is_pending()) x86emu_stop(emu);
+    level.charged += kServiceCharge + service_charge;
+    if (error_is_pending() || past_bound(emu, level)) x86emu_stop(emu);
     return 1;
   }
   // A vector the program set up itself is followed; an empty one leaves everything as it was.
@@ -186,8 +199,8 @@ void push_word(x86emu_t* emu, uint16_t value) {
 // Runs until the return point is reached; false after an error (raised here or by a service).
 bool run_to_return(x86emu_t* emu) {
   Level& level = level_of(emu);
-  const uint64_t start = emu->x86.R_TSC;
-  uint64_t charged = 0;
+  level.start = emu->x86.R_TSC;
+  level.charged = 0;
   for (;;) {
     emu->max_instr = emu->x86.R_TSC + kSlice;
     x86emu_run(emu, X86EMU_RUN_MAX_INSTR);
@@ -201,10 +214,10 @@ bool run_to_return(x86emu_t* emu) {
     if (emu->x86.mode & _MODE_HALTED) {
       // No hardware interrupt ever comes: a halt only waits a moment.
       emu->x86.mode &= ~_MODE_HALTED;
-      charged += kHaltCharge;
+      level.charged += kHaltCharge;
       machine_idle();
     }
-    if (emu->x86.R_TSC - start + charged >= instruction_bound) {
+    if (past_bound(emu, level)) {
       raise_error(kDeviceTimeout);
       return false;
     }
@@ -326,6 +339,10 @@ void machine_instruction_bound_set(uint64_t bound) {
 
 void machine_idle_sleep_set(int32_t ms) {
   idle_sleep_ms = ms < 0 ? 1 : ms;
+}
+
+void machine_charge(uint64_t instructions) {
+  service_charge += instructions;
 }
 
 void machine_idle() {

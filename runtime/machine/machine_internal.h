@@ -51,6 +51,12 @@ bool bios_clock(Regs& r);
 bool dos_services(Regs& r);
 bool mouse_driver(Regs& r);
 
+// Counts a service's work against the instruction bound, as the instructions a BIOS would
+// have spent on it.
+void machine_charge(uint64_t instructions);
+constexpr uint64_t kChargePerCharacter = 16;
+constexpr uint64_t kChargePerModeSet = 100'000;
+
 // A status poll found nothing new: gives up the processor for the idle time.
 void machine_idle();
 // INT 16h's wait for a key.

@@ -99,6 +99,17 @@ TEST_F(CallAbsoluteTest, EndlessLoopStopsAtTheInstructionBound) {
   EXPECT_EQ(take_error(), 24u);
 }
 
+TEST_F(CallAbsoluteTest, TheServicesWorkCountsAgainstTheBound) {
+  machine_instruction_bound_set(300'000);
+  // A loop printing a 2,000-character string through DOS: mov ah,9; mov dx,100h; int 21h; jmp
+  // back. Counted by its instructions alone it would print 200 million characters.
+  std::memset(ConvMemory + 0x600, 'x', 2000);
+  ConvMemory[0x600 + 2000] = '$';
+  place(kCode, {0xB4, 0x09, 0xBA, 0x00, 0x01, 0xCD, 0x21, 0xEB, 0xF7});
+  call_absolute(kSegment, 0, nullptr, 0);
+  EXPECT_EQ(take_error(), 24u);
+}
+
 TEST_F(CallAbsoluteTest, FaultsBecomeRuntimeErrors) {
   struct Case {
     std::initializer_list<uint8_t> code;
