@@ -101,13 +101,17 @@ TEST_F(CallAbsoluteTest, EndlessLoopStopsAtTheInstructionBound) {
 
 TEST_F(CallAbsoluteTest, TheServicesWorkCountsAgainstTheBound) {
   machine_instruction_bound_set(300'000);
-  // A loop printing a 2,000-character string through DOS: mov ah,9; mov dx,100h; int 21h; jmp
-  // back. Counted by its instructions alone it would print 200 million characters.
+  // A loop printing a 2,000-character string through DOS, counting its rounds at 50:0:
+  // inc word [0]; mov ah,9; mov dx,100h; int 21h; jmp back. Counted by its instructions alone
+  // it would go round 60,000 times.
   std::memset(ConvMemory + 0x600, 'x', 2000);
   ConvMemory[0x600 + 2000] = '$';
-  place(kCode, {0xB4, 0x09, 0xBA, 0x00, 0x01, 0xCD, 0x21, 0xEB, 0xF7});
+  place(kCode, {0xFF, 0x06, 0x00, 0x00, 0xB4, 0x09, 0xBA, 0x00, 0x01, 0xCD, 0x21, 0xEB, 0xF3});
   call_absolute(kSegment, 0, nullptr, 0);
   EXPECT_EQ(take_error(), 24u);
+  const int rounds = ConvMemory[0x500] | ConvMemory[0x501] << 8;
+  EXPECT_GE(rounds, 5);
+  EXPECT_LE(rounds, 10);
 }
 
 TEST_F(CallAbsoluteTest, FaultsBecomeRuntimeErrors) {
