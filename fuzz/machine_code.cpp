@@ -30,7 +30,7 @@ uint8_t guard_byte(uint32_t i) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_runtime_start();
-  machine_instruction_bound_set(200'000);
+  machine_instruction_bound_set(20'000);
   machine_idle_sleep_set(0);
   machine_key_wait_set(key_arrives);
   return 0;
