@@ -1,4 +1,7 @@
 // call_interrupt and the services behind it: keyboard, video, clock, DOS, unknown interrupts.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -216,20 +219,28 @@ TEST_F(InterruptTest, DefaultSegmentsAndFlagsOfTheBlock) {
   EXPECT_EQ(u(out.flags) & 0x0CD5, 0x0CD5) << "arithmetic and direction flags kept";
 }
 
-// A routine that waits in INT 16h for a key lets shutdown park the program thread.
+// A routine that waits in INT 16h for a key lets shutdown park the program thread. The parked
+// thread never comes back, so the scene plays in a child process of its own.
 TEST_F(InterruptTest, ShutdownReachesARoutineWaitingForAKey) {
-  std::thread program([] {
-    RegisterBlock in{}, out{};
-    call_interrupt(0x16, &in, &out);
-  });
-  program.detach();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  shutting_down.store(1);
-  attention_raise();
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (program_thread_parked.load() == 0 && std::chrono::steady_clock::now() < limit)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(program_thread_parked.load(), 1);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::thread program([] {
+      RegisterBlock in{}, out{};
+      call_interrupt(0x16, &in, &out);
+    });
+    program.detach();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    shutting_down.store(1);
+    attention_raise();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (program_thread_parked.load() == 0 && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    _exit(program_thread_parked.load() == 1 ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
