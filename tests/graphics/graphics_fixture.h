@@ -16,7 +16,7 @@
 #include "strings/string_store.h"
 
 class GraphicsTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     error_pending = 0;
     attention_pending = 0;
