@@ -19,7 +19,7 @@ int64_t point_get(float x, float y);
 float pen_get(int32_t n);
 
 // Flags of draw_line.
-constexpr int32_t kLineFirstGiven = 1;   // else the line starts at the cursor
+constexpr int32_t kLineFirstGiven = 1;  // else the line starts at the cursor
 constexpr int32_t kLineColourGiven = 2;
 constexpr int32_t kLineStyleGiven = 4;
 constexpr int32_t kLineFirstStep = 8;    // first point relative to the cursor
@@ -41,8 +41,8 @@ void draw_circle(float x, float y, float radius, uint32_t colour, float start, f
                  float aspect, int32_t flags);
 
 // Flags of draw_fill.
-constexpr int32_t kFillColourGiven = 1;   // colour, else the tile (if given) or fg
-constexpr int32_t kFillTileGiven = 2;     // tile instead of a colour
+constexpr int32_t kFillColourGiven = 1;  // colour, else the tile (if given) or fg
+constexpr int32_t kFillTileGiven = 2;    // tile instead of a colour
 constexpr int32_t kFillBorderGiven = 4;
 constexpr int32_t kFillBackgroundGiven = 8;
 constexpr int32_t kFillStep = 16;

@@ -98,9 +98,8 @@ void draw_circle(float x, float y, float radius, uint32_t colour, float start, f
   }
   const double s = (flags & kCircleStartGiven) ? double(start) : 0.0;
   const double e = (flags & kCircleEndGiven) ? double(end) : kTwoPi;
-  double asp = (flags & kCircleAspectGiven)
-                   ? double(aspect)
-                   : 4.0 / 3.0 * double(img->height) / double(img->width);
+  double asp = (flags & kCircleAspectGiven) ? double(aspect)
+                                            : 4.0 / 3.0 * double(img->height) / double(img->width);
   if (!(std::fabs(s) <= kAngleLimit) || !(std::fabs(e) <= kAngleLimit) || !(radius >= 0) ||
       std::isnan(asp)) {
     raise_error(kIllegalCall);

@@ -42,8 +42,8 @@ class CommandReader {
   }
   bool peek_number() {
     skip();
-    return at_ < length_ && ((text_[at_] >= '0' && text_[at_] <= '9') || text_[at_] == '+' ||
-                             text_[at_] == '-');
+    return at_ < length_ &&
+           ((text_[at_] >= '0' && text_[at_] <= '9') || text_[at_] == '+' || text_[at_] == '-');
   }
   // An optionally signed decimal integer within 32 bits; false when there is none.
   bool number(int64_t* value) {
@@ -130,15 +130,32 @@ bool move_by(Pen& pen, double dx, double dy, bool blind, bool back) {
 
 bool direction(uint8_t letter, int* dx, int* dy) {
   switch (letter) {
-    case 'U': *dx = 0, *dy = -1; return true;
-    case 'D': *dx = 0, *dy = 1; return true;
-    case 'L': *dx = -1, *dy = 0; return true;
-    case 'R': *dx = 1, *dy = 0; return true;
-    case 'E': *dx = 1, *dy = -1; return true;
-    case 'F': *dx = 1, *dy = 1; return true;
-    case 'G': *dx = -1, *dy = 1; return true;
-    case 'H': *dx = -1, *dy = -1; return true;
-    default: return false;
+    case 'U':
+      *dx = 0, *dy = -1;
+      return true;
+    case 'D':
+      *dx = 0, *dy = 1;
+      return true;
+    case 'L':
+      *dx = -1, *dy = 0;
+      return true;
+    case 'R':
+      *dx = 1, *dy = 0;
+      return true;
+    case 'E':
+      *dx = 1, *dy = -1;
+      return true;
+    case 'F':
+      *dx = 1, *dy = 1;
+      return true;
+    case 'G':
+      *dx = -1, *dy = 1;
+      return true;
+    case 'H':
+      *dx = -1, *dy = -1;
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -17,8 +17,8 @@ void draw_fill(float x, float y, uint32_t colour, const StringDesc* tile_text, u
   Image* img = c.img;
   const bool use_tile = (flags & kFillTileGiven) && !(flags & kFillColourGiven);
   static Tile tile;
-  if (use_tile && (tile_text == nullptr ||
-                   !tile_decode(img, tile_text->text, tile_text->length, &tile))) {
+  if (use_tile &&
+      (tile_text == nullptr || !tile_decode(img, tile_text->text, tile_text->length, &tile))) {
     raise_error(kIllegalCall);
     return;
   }
@@ -38,13 +38,13 @@ void draw_fill(float x, float y, uint32_t colour, const StringDesc* tile_text, u
   int64_t px, py;
   if (!pixel_of(img, x, y, &px, &py)) return;
   const uint32_t fill = canvas_colour(img, (flags & kFillColourGiven) ? colour : img->fg);
-  const uint32_t edge =
-      canvas_colour(img, (flags & kFillBorderGiven) ? border : use_tile ? img->fg : fill);
+  const uint32_t edge = canvas_colour(img, (flags & kFillBorderGiven) ? border
+                                           : use_tile                 ? img->fg
+                                                                      : fill);
   c.colour = fill;
   if (!use_tile) {
-    fill_region(c, px, py, edge, [&](int32_t x1, int32_t x2, int32_t row) {
-      canvas_span(c, x1, x2, row);
-    });
+    fill_region(c, px, py, edge,
+                [&](int32_t x1, int32_t x2, int32_t row) { canvas_span(c, x1, x2, row); });
     img->last_draw_colour = fill;
   } else {
     fill_region(c, px, py, edge, [&](int32_t x1, int32_t x2, int32_t row) {

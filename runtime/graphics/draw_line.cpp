@@ -22,10 +22,10 @@ void box_outline(const Canvas& c, int64_t x1, int64_t y1, int64_t x2, int64_t y2
                  LineStyle* style) {
   const int64_t sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
   const int64_t w = (x2 - x1) * sx, h = (y2 - y1) * sy;  // both >= 0
-  run(c, x1, y1, sx, 0, w + 1, style);                    // first row, towards x2
-  run(c, x2, y1 + sy, 0, sy, h, style);                   // far column, towards y2
-  if (h > 0) run(c, x2 - sx, y2, -sx, 0, w, style);       // last row, back towards x1
-  if (w > 0) run(c, x1, y2 - sy, 0, -sy, h - 1, style);   // near column, back up
+  run(c, x1, y1, sx, 0, w + 1, style);                   // first row, towards x2
+  run(c, x2, y1 + sy, 0, sy, h, style);                  // far column, towards y2
+  if (h > 0) run(c, x2 - sx, y2, -sx, 0, w, style);      // last row, back towards x1
+  if (w > 0) run(c, x1, y2 - sy, 0, -sy, h - 1, style);  // near column, back up
 }
 
 }  // namespace

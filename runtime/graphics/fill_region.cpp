@@ -120,8 +120,8 @@ void FillScan::mark(int32_t x1, int32_t x2, int32_t y) {
   while (a <= b) {
     const int64_t word = a / 64, from = a % 64;
     const int64_t to = std::min<int64_t>(63, b - word * 64);
-    const uint64_t bits = (to == 63 ? ~uint64_t(0) : ((uint64_t(1) << (to + 1)) - 1)) &
-                          (~uint64_t(0) << from);
+    const uint64_t bits =
+        (to == 63 ? ~uint64_t(0) : ((uint64_t(1) << (to + 1)) - 1)) & (~uint64_t(0) << from);
     row[word] |= bits;
     a = word * 64 + to + 1;
   }

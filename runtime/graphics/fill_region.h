@@ -27,8 +27,10 @@ class FillScan {
 
  private:
   bool is_border(int32_t x, int32_t y) const;
-  int32_t next_border(int32_t x, int32_t limit, int32_t y) const;  // first at or after x, or limit+1
-  int32_t prev_border(int32_t x, int32_t limit, int32_t y) const;  // last at or before x, or limit-1
+  int32_t next_border(int32_t x, int32_t limit,
+                      int32_t y) const;  // first at or after x, or limit+1
+  int32_t prev_border(int32_t x, int32_t limit,
+                      int32_t y) const;  // last at or before x, or limit-1
   int32_t next_non_border(int32_t x, int32_t limit, int32_t y) const;  // or limit+1
   bool done(int32_t x, int32_t y) const;
   int32_t next_not_done(int32_t x, int32_t limit, int32_t y) const;

@@ -15,8 +15,7 @@ struct LineStyle {
 // Draws from (x0, y0) to (x1, y1), both ends included. Pixel i of the line (0 at the first
 // end) lies i steps along the longer axis and round(i * shorter / longer) steps along the
 // other, halves rounded away from the first end. Coordinates lie within kPixelLimit.
-void raster_line(const Canvas& c, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
-                 LineStyle* style);
+void raster_line(const Canvas& c, int64_t x0, int64_t y0, int64_t x1, int64_t y1, LineStyle* style);
 
 // The pixels of that line that lie inside the rectangle, without drawing: calls
 // visit(x, y, i) for each in order, i being the pixel's step along the whole line.
@@ -28,9 +27,9 @@ void line_walk(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t cx1, int6
 
 // The first and last step of a line whose pixels all fall inside; false when none does.
 struct LineSpan {
-  int64_t first, last;    // steps along the line
-  int64_t major, minor;   // lengths along the longer and shorter axis
-  int64_t sx, sy;         // directions
+  int64_t first, last;   // steps along the line
+  int64_t major, minor;  // lengths along the longer and shorter axis
+  int64_t sx, sy;        // directions
   bool x_major;
 };
 bool line_clip(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t cx1, int64_t cy1,

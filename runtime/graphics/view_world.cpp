@@ -54,8 +54,8 @@ bool world_apply(Image* img, float x1, float y1, float x2, float y2, bool screen
   const double shift_x = base_x - x1 * sx;
   const float fsx = float(sx), fsy = float(sy), fhx = float(shift_x), fhy = float(shift_y);
   // A view one pixel wide has no extent to scale to; any scale would put the world on it.
-  if (!std::isfinite(fsx) || !std::isfinite(fsy) || !std::isfinite(fhx) ||
-      !std::isfinite(fhy) || (w > 0 && fsx == 0) || (h > 0 && fsy == 0)) {
+  if (!std::isfinite(fsx) || !std::isfinite(fsy) || !std::isfinite(fhx) || !std::isfinite(fhy) ||
+      (w > 0 && fsx == 0) || (h > 0 && fsy == 0)) {
     return fail();
   }
   img->scale_x = w > 0 ? fsx : 1.0f;

@@ -64,8 +64,8 @@ TEST_F(GraphicsTest, DefaultAspectFollowsTheScreenShape) {
     std::pair<int32_t, int32_t> size;
   };
   // 4/3 x height/width: 1 on 640x480, 0.729 on 640x350, 0.833 on 320x200.
-  const Case cases[] = {{12, {81, 81}}, {9, {81, 59}}, {13, {81, 67}}, {1, {81, 67}},
-                        {2, {81, 35}}};
+  const Case cases[] = {
+      {12, {81, 81}}, {9, {81, 59}}, {13, {81, 67}}, {1, {81, 67}}, {2, {81, 35}}};
   for (const Case& c : cases) {
     Image* img = use_mode(c.mode);
     draw_circle(100, 100, 40, 1, 0, 0, 0, kCircleColourGiven);
@@ -80,8 +80,7 @@ TEST_F(GraphicsTest, DefaultAspectFollowsTheScreenShape) {
 TEST_F(GraphicsTest, ArcsRunCounterClockwiseAndNegativeAnglesDrawRadii) {
   Image* img = use_mode(13);
   // The upper right quarter: from east to north.
-  draw_circle(50, 50, 20, 3, 0, kPi / 2, 1,
-              kColourAspect | kCircleStartGiven | kCircleEndGiven);
+  draw_circle(50, 50, 20, 3, 0, kPi / 2, 1, kColourAspect | kCircleStartGiven | kCircleEndGiven);
   for (int32_t y = 0; y < 200; ++y) {
     for (int32_t x = 0; x < 320; ++x) {
       if (px(img, x, y) == 3) {

@@ -83,7 +83,7 @@ TEST_F(GraphicsTest, DrawingColourComesFromTheLastDrawingAndFillKeepsIt) {
 
 TEST_F(GraphicsTest, DrawingMovesInPixelsWhateverTheWorld) {
   Image* img = use_mode(12);
-  world_set(0, 0, 63.9f, 47.9f, 0);  // ten pixels a unit, y up
+  world_set(0, 0, 63.9f, 47.9f, 0);           // ten pixels a unit, y up
   draw_point(10, 40, 15, kPointColourGiven);  // pixel (100, 79)
   run("U5");
   EXPECT_EQ(px(img, 100, 74), 15u);
@@ -91,8 +91,21 @@ TEST_F(GraphicsTest, DrawingMovesInPixelsWhateverTheWorld) {
 }
 
 TEST_F(GraphicsTest, BadCommandsRaiseFiveAndKeepWhatWasDrawn) {
-  const char* bad[] = {"X", "=", "Q", "A4", "TA361", "T45", "S0", "S256", "M5", "M5,",
-                       "U99999999999", "C-1", "P1", "R1.5", "U2147483647U2147483647"};
+  const char* bad[] = {"X",
+                       "=",
+                       "Q",
+                       "A4",
+                       "TA361",
+                       "T45",
+                       "S0",
+                       "S256",
+                       "M5",
+                       "M5,",
+                       "U99999999999",
+                       "C-1",
+                       "P1",
+                       "R1.5",
+                       "U2147483647U2147483647"};
   for (const char* text : bad) {
     Image* img = use_mode(13);
     cursor_to(10, 10);

@@ -14,8 +14,8 @@ void fill(float x, float y, uint32_t colour, uint32_t border) {
   draw_fill(x, y, colour, nullptr, border, nullptr, kFillColourGiven | kFillBorderGiven);
 }
 
-void fill_tile(float x, float y, const std::string& tile, int32_t more = 0,
-               uint32_t border = 0, const std::string& background = "") {
+void fill_tile(float x, float y, const std::string& tile, int32_t more = 0, uint32_t border = 0,
+               const std::string& background = "") {
   const StringDesc t = text_of(tile), b = text_of(background);
   draw_fill(x, y, 0, &t, border, &b, kFillTileGiven | more);
 }

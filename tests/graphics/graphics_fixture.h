@@ -57,11 +57,16 @@ class GraphicsTest : public ::testing::Test {
     for (int32_t y = y1; y <= y2; ++y) {
       for (int32_t x = x1; x <= x2; ++x) {
         const uint32_t v = px(img, x, y);
-        if (v == 0) s += '.';
-        else if (img->pixel_bytes == 4) s += '#';
-        else if (v < 10) s += char('0' + v);
-        else if (v < 36) s += char('a' + v - 10);
-        else s += '#';
+        if (v == 0)
+          s += '.';
+        else if (img->pixel_bytes == 4)
+          s += '#';
+        else if (v < 10)
+          s += char('0' + v);
+        else if (v < 36)
+          s += char('a' + v - 10);
+        else
+          s += '#';
       }
       s += '\n';
     }

@@ -92,8 +92,8 @@ TEST_F(GraphicsTest, LineStartsAtTheCursorAndStepsAreRelative) {
   // From the cursor to (2, 5).
   draw_line(0, 0, 2, 5, 1, 0, kLineColourGiven);
   // First point relative to the cursor (2, 5): (4, 5); second relative to the first: (6, 5).
-  draw_line(2, 0, 2, 0, 2, 0, kLineFirstGiven | kLineFirstStep | kLineSecondStep |
-                                  kLineColourGiven);
+  draw_line(2, 0, 2, 0, 2, 0,
+            kLineFirstGiven | kLineFirstStep | kLineSecondStep | kLineColourGiven);
   EXPECT_EQ(art(img, 2, 2, 6, 5),
             "1....\n"
             "1....\n"
@@ -106,8 +106,7 @@ TEST_F(GraphicsTest, StyleRunsFromItsTopBitAndGoesOnRoundTheBox) {
   Image* img = use_mode(13);
   draw_line(0, 0, 15, 0, 4, 0xF0F0, kLineFirstGiven | kLineColourGiven | kLineStyleGiven);
   EXPECT_EQ(art(img, 0, 0, 15, 0), "4444....4444....\n");
-  draw_line(0, 2, 3, 4, 4, 0xAAAA,
-            kLineFirstGiven | kLineColourGiven | kLineStyleGiven | kLineBox);
+  draw_line(0, 2, 3, 4, 4, 0xAAAA, kLineFirstGiven | kLineColourGiven | kLineStyleGiven | kLineBox);
   EXPECT_EQ(art(img, 0, 2, 3, 4),
             "4.4.\n"
             "...4\n"
