@@ -24,6 +24,9 @@ class FillScan {
   bool take_span(int32_t x, int32_t y, int32_t* x1, int32_t* x2);
   // Seeds every run of row y between x1 and x2 that is neither border nor done.
   void seed_row(int32_t x1, int32_t x2, int32_t y);
+  // True, marking it done, when row y holds a run of exactly x1..x2 not yet done: the next row
+  // of a rectangle, taken without seeding.
+  bool take_same_span(int32_t x1, int32_t x2, int32_t y);
 
  private:
   bool is_border(int32_t x, int32_t y) const;
@@ -35,11 +38,13 @@ class FillScan {
   bool done(int32_t x, int32_t y) const;
   int32_t next_not_done(int32_t x, int32_t limit, int32_t y) const;
   void mark(int32_t x1, int32_t x2, int32_t y);
-  void push(int32_t x, int32_t y);
+  void push(int32_t x, int32_t y, int32_t left, int32_t right, int32_t right_from);
 
   const Canvas* c_ = nullptr;
   uint32_t border_ = 0;
   int64_t words_per_row_ = 0;
+  int32_t left_ = -1, right_ = -1;  // the popped seed's known span ends
+  int32_t right_from_ = 0;
 };
 
 template <typename Paint>
@@ -51,7 +56,10 @@ void fill_region(const Canvas& c, int64_t x, int64_t y, uint32_t border, Paint p
     int32_t x1, x2;
     if (!scan.take_span(sx, sy, &x1, &x2)) continue;
     paint(x1, x2, sy);
-    if (sy > c.cy1) scan.seed_row(x1, x2, sy - 1);
-    if (sy < c.cy2) scan.seed_row(x1, x2, sy + 1);
+    int32_t top = sy, bottom = sy;
+    while (top > c.cy1 && scan.take_same_span(x1, x2, top - 1)) paint(x1, x2, --top);
+    while (bottom < c.cy2 && scan.take_same_span(x1, x2, bottom + 1)) paint(x1, x2, ++bottom);
+    if (top > c.cy1) scan.seed_row(x1, x2, top - 1);
+    if (bottom < c.cy2) scan.seed_row(x1, x2, bottom + 1);
   }
 }
