@@ -1,0 +1,138 @@
+// Flood fill: regions bounded by the border colour and the view, tiles laid out by mode, the
+// legacy rules for borders and start points, and a maze far larger than any stack.
+#include "graphics/draw.h"
+#include "graphics/view_world.h"
+#include "graphics_fixture.h"
+
+namespace {
+
+void box(float x1, float y1, float x2, float y2, uint32_t colour) {
+  draw_line(x1, y1, x2, y2, colour, 0, kLineFirstGiven | kLineColourGiven | kLineBox);
+}
+
+void fill(float x, float y, uint32_t colour, uint32_t border) {
+  draw_fill(x, y, colour, nullptr, border, nullptr, kFillColourGiven | kFillBorderGiven);
+}
+
+void fill_tile(float x, float y, const std::string& tile, int32_t more = 0, uint32_t border = 0,
+               const std::string& background = "") {
+  const StringDesc t = text_of(tile), b = text_of(background);
+  draw_fill(x, y, 0, &t, border, &b, kFillTileGiven | more);
+}
+
+TEST_F(GraphicsTest, FillPaintsTheRegionUpToTheBorderAndNothingElse) {
+  Image* img = use_mode(12);
+  box(10, 10, 20, 15, 4);
+  draw_point(14, 12, 9, kPointColourGiven);  // another colour inside: painted over
+  draw_point(15, 13, 2, kPointColourGiven);  // the fill colour inside: part of the region
+  draw_point(30, 30, 2, kPointColourGiven);  // outside: stays
+  // Border defaults to the fill colour.
+  draw_fill(12, 12, 4, nullptr, 0, nullptr, kFillColourGiven);
+  EXPECT_EQ(count(img, 4), 11 * 6);
+  EXPECT_EQ(px(img, 30, 30), 2u);
+  EXPECT_EQ(img->pen_x, 12);
+  EXPECT_EQ(img->last_draw_colour, 4u);
+  // With another border the region passes through pixels of the fill colour.
+  clear_pixels(img);
+  box(10, 10, 20, 15, 4);
+  draw_line(15, 11, 15, 14, 2, 0, kLineFirstGiven | kLineColourGiven);
+  fill(12, 12, 2, 4);
+  EXPECT_EQ(count(img, 2), 9 * 4);
+  EXPECT_EQ(count(img, 4), 2 * 11 + 2 * 4);
+  // No colour: fg.
+  clear_pixels(img);
+  box(10, 10, 20, 15, 15);
+  draw_fill(12, 12, 0, nullptr, 0, nullptr, 0);
+  EXPECT_EQ(count(img, 15), 11 * 6);
+}
+
+TEST_F(GraphicsTest, FillStartingOnTheBorderOrOutsideTheViewDoesNothing) {
+  Image* img = use_mode(13);
+  box(10, 10, 20, 15, 4);
+  fill(10, 12, 7, 4);
+  fill(400, 12, 7, 4);
+  EXPECT_EQ(count(img, 7), 0);
+  EXPECT_EQ(take_error(), 0u);
+  // The view bounds the region as a border would.
+  view_set(0, 0, 49, 39, 0, 0, kViewScreen);
+  fill(100, 100, 7, 4);
+  EXPECT_EQ(count(img, 7), 0);
+  fill(30, 30, 7, 4);
+  EXPECT_EQ(count(img, 7), 50 * 40 - 11 * 6);
+}
+
+TEST_F(GraphicsTest, TilesFollowTheLayoutOfEachMode) {
+  struct Case {
+    int32_t mode;
+    std::string tile;
+    const char* rows;  // 8 pixels of rows 0 and 1 of the pattern
+  };
+  const Case cases[] = {
+      // Planes one byte each: plane p is bit p of the colour.
+      {12, std::string("\xF0\x00\x00\x01\x0F\x0F\x00\x00", 8), "1111...8\n....3333\n"},
+      {9, std::string("\x81\x81\x81\x81\x00\x00\xFF\x00", 8), "f......f\n44444444\n"},
+      {13, std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x0a\x0a\x0a\x0a\x00\x00\x00\x00", 16),
+       "12345678\naaaa....\n"},
+      // Four 2-bit pixels to a byte, repeated.
+      {1, std::string("\x1B\xC0", 2), ".123.123\n3...3...\n"},
+      {2, std::string("\xA5\x0F", 2), "1.1..1.1\n....1111\n"},
+  };
+  for (const Case& c : cases) {
+    Image* img = use_mode(c.mode);
+    box(0, 0, 33, 9, 1);
+    // Tiles are anchored to the image: rows 2 and 3 of the image take pattern rows 0 and 1.
+    fill_tile(3, 3, c.tile, kFillBorderGiven, 1);
+    EXPECT_EQ(art(img, 8, 2, 15, 3), c.rows) << c.mode;
+    EXPECT_EQ(art(img, 16, 4, 23, 5), c.rows) << c.mode;
+    EXPECT_EQ(take_error(), 0u);
+  }
+}
+
+TEST_F(GraphicsTest, TileFillsAnAreaAlreadyHoldingItsPatternAndChecksItsSize) {
+  Image* img = use_mode(12);
+  const std::string tile("\xFF\x00\x00\x00\x00\x00\x00\x00", 8);  // rows: colour 1, colour 0
+  box(0, 0, 40, 20, 15);
+  fill_tile(5, 5, tile);  // border: fg, 15
+  // The same pattern again, from the other side of a line drawn across it: the background
+  // tile says the region may hold the pattern, and the fill goes through it.
+  draw_line(20, 1, 20, 19, 0, 0, kLineFirstGiven | kLineColourGiven);
+  fill_tile(30, 5, tile, kFillBackgroundGiven, 0, std::string("\xFF\x00\x00\x00", 4));
+  EXPECT_EQ(count(img, 1), 39 * 9);  // rows 2, 4, ... 18 inside the box
+  EXPECT_EQ(take_error(), 0u);
+  // 0 rows and 65 rows are refused; 64 rows are fine.
+  fill_tile(5, 5, "");
+  EXPECT_EQ(take_error(), 5u);
+  fill_tile(5, 5, std::string(4 * 64 + 1, '\x01'));
+  EXPECT_EQ(take_error(), 5u);
+  fill_tile(5, 5, std::string(4 * 64, '\x01'));
+  EXPECT_EQ(take_error(), 0u);
+}
+
+TEST_F(GraphicsTest, FillBlendsOn32BitImagesAndTilesThemWithWholeColours) {
+  Image* img = use_mode(32, 20, 10);
+  box(0, 0, 19, 9, 0xFFFF0000);
+  draw_fill(5, 5, 0x80FFFFFF, nullptr, 0xFFFF0000, nullptr, kFillColourGiven | kFillBorderGiven);
+  EXPECT_EQ(px(img, 5, 5) & 0xFFFFFF, 0x7F7F7Fu);
+  EXPECT_EQ(px(img, 0, 0), 0xFFFF0000u);
+  std::string tile(32, '\0');
+  tile[4] = '\x11', tile[5] = '\x22', tile[6] = '\x33', tile[7] = '\xFF';  // column 1
+  fill_tile(5, 5, tile, kFillBorderGiven, 0xFFFF0000);
+  EXPECT_EQ(px(img, 9, 4), 0xFF332211u);
+  EXPECT_EQ(px(img, 10, 4) & 0xFFFFFF, 0x7F7F7Fu);  // transparent tile pixel: as it was
+}
+
+// A serpentine maze over a 4096 x 4096 image: one corridor of 8 million pixels.
+TEST_F(GraphicsTest, FillsAHugeMazeWithoutRecursion) {
+  Image* img = use_mode(256, 4096, 4096);
+  for (int32_t y = 1; y < 4096; y += 2) {
+    // Walls on odd rows, open at alternate ends.
+    const float gap = (y / 2) % 2 ? 0 : 4095;
+    draw_line(0, float(y), 4095, float(y), 9, 0, kLineFirstGiven | kLineColourGiven);
+    draw_point(gap, float(y), 0, kPointColourGiven);
+  }
+  fill(0, 0, 7, 9);
+  EXPECT_EQ(count(img, 7), 2048 * 4096 + 2048);
+  EXPECT_EQ(count(img, 0), 0);
+}
+
+}  // namespace
