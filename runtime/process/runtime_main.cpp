@@ -9,6 +9,7 @@
 #include "errors/errors.h"
 #include "files/command_line.h"
 #include "input/input_init.h"
+#include "memory/conv_access.h"
 #include "net/net_handles.h"
 #include "numbers/timing.h"
 #include "platform/directory.h"
@@ -32,6 +33,7 @@ void runtime_prepare(int argc, char** argv) {
   // Font metrics and the image table come with the rest of the screen: nothing before this
   // step reads them.
   screen_init();
+  memory_init();
 }
 
 int runtime_main(int argc, char** argv, ProgramEntry entry) {
