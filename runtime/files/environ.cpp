@@ -62,6 +62,7 @@ void environ_set(const StringDesc* entry) {
   }
   const std::string name = text.substr(0, cut);
   const std::string value = text.substr(cut + 1);
-  const int result = value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
+  const int result =
+      value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
   if (result != 0) raise_error(kIllegal);
 }

@@ -60,22 +60,34 @@ void cursor_of(const Image* page, int32_t* col, int32_t* row) {
 }  // namespace
 
 bool bios_video_address(uint32_t linear) {
-  return (linear >= kMode && linear <= kShownPage) || (linear >= kRowsLess1 && linear <= kCharHeight + 1);
+  return (linear >= kMode && linear <= kShownPage) ||
+         (linear >= kRowsLess1 && linear <= kCharHeight + 1);
 }
 
 uint8_t bios_mode_number(int32_t mode, int32_t columns) {
   switch (mode) {
-    case 0: return columns <= 40 ? 1 : 3;
-    case 1: return 0x04;
-    case 2: return 0x06;
-    case 7: return 0x0D;
-    case 8: return 0x0E;
-    case 9: return 0x10;
-    case 10: return 0x0F;
-    case 11: return 0x11;
-    case 12: return 0x12;
-    case 13: return 0x13;
-    default: return 0xFF;
+    case 0:
+      return columns <= 40 ? 1 : 3;
+    case 1:
+      return 0x04;
+    case 2:
+      return 0x06;
+    case 7:
+      return 0x0D;
+    case 8:
+      return 0x0E;
+    case 9:
+      return 0x10;
+    case 10:
+      return 0x0F;
+    case 11:
+      return 0x11;
+    case 12:
+      return 0x12;
+    case 13:
+      return 0x13;
+    default:
+      return 0xFF;
   }
 }
 

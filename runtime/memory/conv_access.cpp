@@ -19,8 +19,8 @@ uint16_t segment = kDefaultSegment;
 
 // Words another thread writes whole: the key ring's head and tail, the tick count's low word.
 bool in_shared_word(uint32_t linear) {
-  return (linear >= kBiosKeyRingHead && linear < kBiosKeyRingSlots) ||
-         linear == kBiosTickCount || linear == kBiosTickCount + 1;
+  return (linear >= kBiosKeyRingHead && linear < kBiosKeyRingSlots) || linear == kBiosTickCount ||
+         linear == kBiosTickCount + 1;
 }
 // Bytes another thread writes: the keyboard flags and the tick count's top byte.
 bool in_shared_byte(uint32_t linear) {
@@ -52,8 +52,8 @@ void conv_write(uint32_t linear, uint8_t value) {
   if (in_shared_word(linear)) {
     std::atomic_ref<uint16_t> word = conv_word(linear & ~1u);
     const uint16_t old = word.load(std::memory_order_acquire);
-    const uint16_t next = linear & 1 ? uint16_t((old & 0x00FF) | (value << 8))
-                                     : uint16_t((old & 0xFF00) | value);
+    const uint16_t next =
+        linear & 1 ? uint16_t((old & 0x00FF) | (value << 8)) : uint16_t((old & 0xFF00) | value);
     word.store(next, std::memory_order_release);
     return;
   }

@@ -11,7 +11,8 @@ namespace {
 template <typename T>
 T get(const MemBlock& block, int64_t offset) {
   T value{};
-  if (const uint8_t* p = mem_span(block, offset, sizeof value)) std::memcpy(&value, p, sizeof value);
+  if (const uint8_t* p = mem_span(block, offset, sizeof value))
+    std::memcpy(&value, p, sizeof value);
   return value;
 }
 
@@ -138,7 +139,7 @@ void mem_fill(const MemBlock& block, int64_t offset, int64_t bytes, const String
   }
   // One copy of the pattern, then doubling copies of what is already filled.
   int64_t done = bytes < n ? bytes : n;
-  std::memcpy(p, pattern->text, size_t(done));
+  std::memmove(p, pattern->text, size_t(done));  // the pattern may view the block
   while (done < bytes) {
     const int64_t step = done < bytes - done ? done : bytes - done;
     std::memcpy(p + done, p, size_t(step));
@@ -152,5 +153,6 @@ void mem_fill_byte(const MemBlock& block, int64_t offset, int64_t bytes, uint8_t
     if (mem_span(block, 0, 0)) raise_error(kMemInvalidSize);
     return;
   }
-  if (uint8_t* p = mem_span(block, offset, bytes); p && bytes > 0) std::memset(p, value, size_t(bytes));
+  if (uint8_t* p = mem_span(block, offset, bytes); p && bytes > 0)
+    std::memset(p, value, size_t(bytes));
 }

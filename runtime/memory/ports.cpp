@@ -81,12 +81,18 @@ int32_t port_in(int64_t port) {
     return 0;
   }
   switch (p) {
-    case kKeyboardData: return scan_code_port_read();
-    case kDisplayStatus: return display_status();
-    case kDacReadIndex: return dac.reading ? 3 : 0;
-    case kDacWriteIndex: return dac.index;
-    case kDacData: return dac_read();
-    default: return 0xFF;
+    case kKeyboardData:
+      return scan_code_port_read();
+    case kDisplayStatus:
+      return display_status();
+    case kDacReadIndex:
+      return dac.reading ? 3 : 0;
+    case kDacWriteIndex:
+      return dac.index;
+    case kDacData:
+      return dac_read();
+    default:
+      return 0xFF;
   }
 }
 

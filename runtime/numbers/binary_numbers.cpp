@@ -30,12 +30,6 @@ bool bytes_of(const StringDesc* s, void* out, uint32_t count) {
   return true;
 }
 
-template <typename T>
-T cv_plain(const StringDesc* s) {
-  T value{};
-  return bytes_of(s, &value, sizeof value) ? value : T{};
-}
-
 // The older formats with n bytes carry n * 8 - 8 mantissa bits: the hidden leading 1 and
 // n * 8 - 9 stored ones.
 bool bf_encode(double value, uint8_t* out, int n) {
@@ -96,20 +90,8 @@ StringDesc* mk_f64(double value) {
   return bytes_string(&value, sizeof value);
 }
 
-int16_t cv_i16(const StringDesc* s) {
-  return cv_plain<int16_t>(s);
-}
-int32_t cv_i32(const StringDesc* s) {
-  return cv_plain<int32_t>(s);
-}
-int64_t cv_i64(const StringDesc* s) {
-  return cv_plain<int64_t>(s);
-}
-float cv_f32(const StringDesc* s) {
-  return cv_plain<float>(s);
-}
-double cv_f64(const StringDesc* s) {
-  return cv_plain<double>(s);
+void cv_short_string() {
+  if (!error_is_pending()) raise_error(kIllegal);
 }
 
 bool bf32_encode(float value, uint8_t out[4]) {

@@ -4,8 +4,13 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
-struct StringDesc;
+#include "errors/errors.h"
+#include "strings/string_store.h"
+
+// The error of a cv_* given a string too short (5), unless an error is pending already.
+void cv_short_string();
 
 // New temporary strings of 2, 4, 8, 4 and 8 bytes holding the value, little-endian. NaN,
 // infinities and denormals are stored bit for bit.
@@ -16,12 +21,33 @@ StringDesc* mk_f32(float value);
 StringDesc* mk_f64(double value);
 
 // The value in the first 2, 4 or 8 bytes of a string (longer strings: the rest is ignored). A
-// shorter string raises 5 and gives 0. The argument is not consumed.
-int16_t cv_i16(const StringDesc* s);
-int32_t cv_i32(const StringDesc* s);
-int64_t cv_i64(const StringDesc* s);
-float cv_f32(const StringDesc* s);
-double cv_f64(const StringDesc* s);
+// shorter string raises 5 and gives 0. The argument is not consumed. Inline: record readers
+// decode millions of them.
+template <typename T>
+T cv_plain(const StringDesc* s) {
+  T value{};
+  if (!error_is_pending() && size_t(s->length) >= sizeof value) {
+    std::memcpy(&value, s->text, sizeof value);
+    return value;
+  }
+  cv_short_string();
+  return value;
+}
+inline int16_t cv_i16(const StringDesc* s) {
+  return cv_plain<int16_t>(s);
+}
+inline int32_t cv_i32(const StringDesc* s) {
+  return cv_plain<int32_t>(s);
+}
+inline int64_t cv_i64(const StringDesc* s) {
+  return cv_plain<int64_t>(s);
+}
+inline float cv_f32(const StringDesc* s) {
+  return cv_plain<float>(s);
+}
+inline double cv_f64(const StringDesc* s) {
+  return cv_plain<double>(s);
+}
 
 // The older float formats, 4 and 8 bytes:
 //   byte n-1     exponent e, excess 128: the value is 0.1mmm... (binary) x 2^(e - 128); e = 0

@@ -50,7 +50,10 @@ TEST_F(EnvironTest, EntriesByPosition) {
 }
 
 TEST_F(EnvironTest, NamesWithSeparatorsOrZeroBytesAreRefused) {
-  const std::string refused_sets[] = {"=value", " value", "NOSEPARATOR", "",
+  const std::string refused_sets[] = {"=value",
+                                      " value",
+                                      "NOSEPARATOR",
+                                      "",
                                       std::string("FUN\0HOUSE=1", 11),
                                       std::string("FUNHOUSE=1\0", 11)};
   for (const std::string& text : refused_sets) {
