@@ -66,6 +66,11 @@ TEST_F(MemBlocksTest, CopiesOverlapAndFillsRepeatTheirPattern) {
   EXPECT_EQ(text_of(mem_get_string(m, 0, 3)), "LOb");
   mem_fill_byte(m, 9, 1, '!');
   EXPECT_EQ(mem_get_byte(m, 9), '!');
+  // A pattern that views the block itself, overlapping where it goes.
+  const MemBlock own = mem_new(6);
+  mem_put_string(own, 0, lit("abcdef"));
+  mem_fill(own, 1, 5, string_fixed(own.offset, 4, true));
+  EXPECT_EQ(text_of(mem_get_string(own, 0, 6)), "aabcda");
   mem_fill(m, 10, 0, lit(""));  // nothing to fill: the empty pattern does not matter
   EXPECT_EQ(take_error(), 0u);
   mem_fill(m, 0, 1, lit(""));
