@@ -58,7 +58,10 @@ double bf_decode(const uint8_t* in, int n) {
   for (int i = 0; i < n - 1; ++i) mantissa |= uint64_t(in[i]) << (8 * i);
   mantissa = (mantissa & ((uint64_t{1} << (bits - 1)) - 1)) | (uint64_t{1} << (bits - 1));
   // The integer's conversion rounds 56 bits to nearest, ties to even; the scaling is exact.
-  const double magnitude = std::ldexp(double(int64_t(mantissa)), exponent - 128 - bits);
+  double magnitude = std::ldexp(double(int64_t(mantissa)), exponent - 128 - bits);
+  // The largest 56-bit values round up to 2^127, which the format cannot hold: they read as the
+  // largest double below it, so that what was read can be written back.
+  if (magnitude >= 0x1p127) magnitude = std::nextafter(0x1p127, 0.0);
   return (in[n - 2] & 0x80) ? -magnitude : magnitude;
 }
 

@@ -62,8 +62,9 @@ inline double cv_f64(const StringDesc* s) {
 // double's 53 fit). Magnitudes of 2^127 and more, infinities and NaN raise 6 and give "";
 // magnitudes below 2^-128 (including float and double denormals that small) become 0, whose
 // sign is not kept. cv_bf32 and cv_bf64 are exact wherever the result type holds the value:
-// cv_bf64 rounds 56 bits to 53 to nearest, ties to even; cv_bf32 gives the float denormal
-// nearest to a value below 2^-126.
+// cv_bf64 rounds 56 bits to 53 to nearest, ties to even, except that values that would round
+// up to 2^127 give the largest double below it; cv_bf32 gives the float denormal nearest to a
+// value below 2^-126.
 StringDesc* mk_bf32(float value);
 StringDesc* mk_bf64(double value);
 float cv_bf32(const StringDesc* s);

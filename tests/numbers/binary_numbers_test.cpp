@@ -135,6 +135,11 @@ TEST_F(BinaryNumbersTest, OldEightByteFloatsBothWays) {
   EXPECT_EQ(cv_bf64(lit(bytes({0x04, 0, 0, 0, 0, 0, 0, 0x81}))), 1.0);
   EXPECT_EQ(cv_bf64(lit(bytes({0x0C, 0, 0, 0, 0, 0, 0, 0x81}))), 1.0 + std::ldexp(1.0, -51));
   EXPECT_EQ(cv_bf64(lit(bytes({0x05, 0, 0, 0, 0, 0, 0, 0x81}))), 1.0 + std::ldexp(1.0, -52));
+  // The largest values round to the largest double below 2^127, which writes back.
+  const double largest = std::nextafter(std::ldexp(1.0, 127), 0.0);
+  EXPECT_EQ(cv_bf64(lit(std::string(8, '\xFF'))), -largest);
+  EXPECT_EQ(cv_bf64(lit(bytes({0xFC, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF}))), largest);
+  EXPECT_EQ(text_of(mk_bf64(-largest)), bytes({0xF8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
   // Denormal doubles and anything below 2^-128 become zero.
   EXPECT_EQ(text_of(mk_bf64(std::numeric_limits<double>::denorm_min())), std::string(8, '\0'));
   EXPECT_EQ(text_of(mk_bf64(std::ldexp(-1.0, -200))), std::string(8, '\0'));
