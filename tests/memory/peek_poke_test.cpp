@@ -42,6 +42,24 @@ TEST_F(PeekPokeTest, SegmentAndOffsetAddressTheLinearByte) {
   EXPECT_EQ(take_error(), 0u);
 }
 
+TEST_F(PeekPokeTest, EverySegmentAndOffsetStaysInsideTheFirstMebibyte) {
+  const int64_t segments[] = {0, 1, 0x50, 0x7FFF, 0x8000, 0xA000, 0xB800, 0xF000, 0xFFFF, -1};
+  const int64_t offsets[] = {0, 1, 0x7FFF, 0x8000, 0xFFFE, 0xFFFF, -1, -32768};
+  for (int64_t segment : segments) {
+    for (int64_t offset : offsets) {
+      const uint32_t linear =
+          (uint32_t(segment & 0xFFFF) * 16 + uint32_t(offset & 0xFFFF)) & 0xFFFFF;
+      if (linear >= 0x400 && linear < 0x500) continue;  // the BIOS area has its own tests
+      def_seg(segment);
+      const uint8_t value = uint8_t(linear * 7 + 1);
+      mem_poke(offset, value);
+      ASSERT_EQ(ConvMemory[linear], value) << segment << ":" << offset;
+      ASSERT_EQ(mem_peek(offset), value) << segment << ":" << offset;
+    }
+  }
+  EXPECT_EQ(take_error(), 0u);
+}
+
 TEST_F(PeekPokeTest, ArgumentsOutsideTheirRangesRaiseTheirErrors) {
   struct Case {
     const char* what;
