@@ -130,8 +130,11 @@ extern int32_t pending_text_font;
 int32_t image_create_over(uint8_t* memory, int32_t width, int32_t height, int32_t mode);
 // New image of a mode with its own initialised pixels; 0 when memory is short.
 int32_t image_create(int32_t width, int32_t height, int32_t mode);
-// Frees what the image owns (pixels, palette) and releases its slot.
+// Frees what the image owns (pixels, palette) and releases its slot; a memory lock on it ends
+// first, through the hook the memory-block layer installs when it takes one.
 void image_destroy(int32_t slot);
+using ImageLockHook = void (*)(MemLock* lock);
+extern ImageLockHook image_lock_release;
 
 // Writes the default palette of the image's mode.
 void palette_reset(Image* image);

@@ -90,8 +90,11 @@ int32_t image_create(int32_t width, int32_t height, int32_t mode) {
   return slot;
 }
 
+ImageLockHook image_lock_release = nullptr;
+
 void image_destroy(int32_t slot) {
   Image* img = image_at(slot);
+  if (img->lock && image_lock_release) image_lock_release(img->lock);
   if (img->owns & kOwnsPixels) std::free(img->pixels);
   if (img->owns & kOwnsPalette) std::free(img->palette);
   img->pixels = nullptr;

@@ -18,12 +18,14 @@ constexpr int32_t kErrStack = 256;
 // Every block the arena obtained: abandoned blocks still hold the variables made in them.
 constexpr size_t kMaxArenaBlocks = 64;
 uint8_t* arena_blocks[kMaxArenaBlocks];
+size_t arena_block_sizes[kMaxArenaBlocks];
 size_t arena_block_count = 0;
 
 uint8_t* arena_block_new(size_t size) {
   if (arena_block_count == kMaxArenaBlocks) raise_error(kErrArenaBlock);
   auto* block = static_cast<uint8_t*>(std::calloc(1, size));
   if (!block) raise_error(kErrArenaBlock);
+  arena_block_sizes[arena_block_count] = size;
   arena_blocks[arena_block_count++] = block;
   StaticArena.base = block;
   StaticArena.end = block + size;
@@ -69,6 +71,16 @@ void arena_release(void* mark) {
   StaticArenaState& arena = StaticArena;
   auto* m = static_cast<uint8_t*>(mark);
   arena.cursor = (m >= arena.base && m <= arena.end) ? m : arena.base;
+}
+
+bool arena_holds(const void* address, uint64_t bytes) {
+  const uintptr_t p = reinterpret_cast<uintptr_t>(address);
+  for (size_t i = 0; i < arena_block_count; ++i) {
+    const uintptr_t start = reinterpret_cast<uintptr_t>(arena_blocks[i]);
+    const uintptr_t end = start + arena_block_sizes[i];
+    if (p >= start && p <= end && bytes <= end - p) return true;
+  }
+  return false;
 }
 
 void return_point_push(int32_t point) {

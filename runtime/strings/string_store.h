@@ -147,6 +147,8 @@ void conv_segment_top_set(uint32_t top);
 void* arena_alloc(uint32_t size);
 void* arena_cursor();
 void arena_release(void* mark);
+// Whether bytes from address lie inside one block the arena obtained (memory views check it).
+bool arena_holds(const void* address, uint64_t bytes);
 
 // Pushes a return-point number; pops one, or raises error 3 and returns -1 when empty.
 void return_point_push(int32_t point);
