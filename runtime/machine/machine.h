@@ -40,13 +40,6 @@ void machine_init();
 using WindowToFrame = void (*)(int32_t* x, int32_t* y);
 void machine_window_mapping_set(WindowToFrame map);
 
-// The input and output ports the IN and OUT instructions reach; registered by the layer that
-// emulates them. Without one, port 0x60 shows the keyboard data port, 0x3DA the retrace bit,
-// and other ports read 0xFF and ignore writes.
-using PortIn = int32_t (*)(int32_t port);
-using PortOut = void (*)(int32_t port, int32_t value);
-void machine_ports_set(PortIn in, PortOut out);
-
 // Runaway routines: at most this many instructions per call.
 constexpr uint64_t kMachineInstructionBound = 100'000'000;
 // Test seams. The instruction bound (0 restores the default); the milliseconds a status poll

@@ -14,7 +14,6 @@
 #include "input/input_init.h"
 #include "machine/machine.h"
 #include "memory/conv_access.h"
-#include "memory/ports.h"
 #include "net/net_handles.h"
 #include "numbers/timing.h"
 #include "platform/directory.h"
@@ -59,9 +58,6 @@ void runtime_prepare(int argc, char** argv) {
   printer_reset();
   devices_init();
   memory_init();
-  // IN and OUT of machine code reach the same ports as the program's own port statements.
-  machine_ports_set([](int32_t port) { return port_in(port); },
-                    [](int32_t port, int32_t value) { port_out(port, value); });
 }
 
 int runtime_main(int argc, char** argv, ProgramEntry entry) {

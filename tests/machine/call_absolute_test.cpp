@@ -52,6 +52,20 @@ TEST_F(CallAbsoluteTest, WritesToTextMemoryShownOnTheScreen) {
   EXPECT_EQ(cell_attr(2, 2), 0x1E);
 }
 
+TEST_F(CallAbsoluteTest, OutAndInReachThePaletteDacOfTheScreen) {
+  // Entry 5 becomes bright red through 3C8h/3C9h, then is read back through 3C7h/3C9h into
+  // 0050:0100 and 0050:0101 (red, green).
+  place(kCode, {0xBA, 0xC8, 0x03, 0xB0, 0x05, 0xEE, 0x42, 0xB0, 0x3F, 0xEE, 0xB0, 0x00,
+                0xEE, 0xEE, 0xBA, 0xC7, 0x03, 0xB0, 0x05, 0xEE, 0xBA, 0xC9, 0x03, 0xEC,
+                0xA2, 0x00, 0x01, 0xEC, 0xA2, 0x01, 0x01, 0xCB});
+  ConvMemory[0x600] = ConvMemory[0x601] = 0xEE;
+  call_absolute(kSegment, 0, nullptr, 0);
+  EXPECT_EQ(take_error(), 0u);
+  EXPECT_EQ(visible_image->palette->entry[5] & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(ConvMemory[0x600], 63);
+  EXPECT_EQ(ConvMemory[0x601], 0);
+}
+
 TEST_F(CallAbsoluteTest, SegmentAndOffsetWrapLikeTheMemoryStatements) {
   // A far return at 2000:FFFF reached as segment 0x2000 - 65536 and offset -1.
   ConvMemory[kCode + 0xFFFF] = 0xCB;

@@ -11,6 +11,7 @@
 #include "core/run_state.h"
 #include "errors/errors.h"
 #include "input/input_init.h"
+#include "memory/conv_access.h"
 #include "machine/machine.h"
 #include "platform/key_state.h"
 #include "screen/image.h"
@@ -28,6 +29,7 @@ class MachineTest : public ::testing::Test {
     platform_key_state_set_for_test(&all_off);
     input_init();
     screen_init();
+    memory_init();
     machine_init();
     machine_instruction_bound_set(0);
     machine_idle_sleep_set(0);
