@@ -62,8 +62,7 @@ bool keyboard_line_read(bool stay_on_line, std::string* line) {
   return true;
 }
 
-// A line of standard input for the console. The terminal echoed the typed line and its line
-// end; elsewhere nothing was echoed, and the line end is written unless the cursor stays.
+// A line of standard input for the console; the line end is written unless the cursor stays.
 bool console_line(bool stay_on_line, std::string* line) {
   console_flush();
   const int64_t column = console_column();
@@ -71,7 +70,9 @@ bool console_line(bool stay_on_line, std::string* line) {
     raise_error(kErrInputPastEnd);
     return false;
   }
-  if (console_input_is_terminal()) {
+  // The terminal echoed the typed line and its line end on its screen only when the output
+  // goes there too; a pipe or a file gets the line end from here.
+  if (console_input_is_terminal() && console_output_is_terminal()) {
     console_column_reset();
     if (stay_on_line && console_output_is_terminal()) {
       // Back up to the end of the typed text on the line above.

@@ -117,7 +117,7 @@ const std::string kGlyphLine =
     "\xc3\x87\xe2\x96\x91\xe2\x98\xba caf\xc3\xa9        end";  // Ç░☺ café, a tab, end
 
 TEST(ConsoleProcess, PipesGetPlainTextAndInputFromStandardInput) {
-  const PipedRun r = run_piped("talk", "Bob\n1,x\n3,4\r\nsome, \"line\"\n");
+  const PipedRun r = run_piped("talk", "Bob\n1,x\n3,4\r\nsome, \"line\"\nabc\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "Hello, console\n" + kGlyphLine +
                        "\n"
@@ -129,7 +129,8 @@ TEST(ConsoleProcess, PipesGetPlainTextAndInputFromStandardInput) {
                        "Two numbers: \n"
                        "Sum 7\n"
                        "Line: \n"
-                       "Got 12 [some, \"line\"]\n");
+                       "Got 12 [some, \"line\"]\n"
+                       "More:  <\n");
   EXPECT_EQ(r.err, "");
 }
 
@@ -141,11 +142,9 @@ TEST(ConsoleProcess, UnderATerminalEchoColoursAndTheEndPrompt) {
   std::string out;
   size_t at = 0;
   const std::vector<std::pair<std::string, std::string>> dialogue = {
-      {"Name? ", "Bob\n"},
-      {"Two numbers: ", "1,x\n"},
-      {"Two numbers: ", "3,4\n"},
-      {"Line: ", "some, \"line\"\n"},
-      {"Press any key to continue", "k"},
+      {"Name? ", "Bob\n"},        {"Two numbers: ", "1,x\n"},
+      {"Two numbers: ", "3,4\n"}, {"Line: ", "some, \"line\"\n"},
+      {"More: ", "abc\n"},        {"Press any key to continue", "k"},
   };
   for (const auto& [prompt, answer] : dialogue) {
     ASSERT_TRUE(read_until(master, &out, prompt, &at)) << "no \"" << prompt << "\" in:\n" << out;
@@ -165,6 +164,7 @@ TEST(ConsoleProcess, UnderATerminalEchoColoursAndTheEndPrompt) {
                      "Sum 7\r\n"
                      "Line: some, \"line\"\r\n"
                      "Got 12 [some, \"line\"]\r\n"
+                     "More: abc\r\n\x1b[A\x1b[10G <\r\n"
                      "Press any key to continue\r\n");
 }
 

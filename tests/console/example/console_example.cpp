@@ -1,6 +1,6 @@
 // A program with the console alone, for the console tests. The first argument names the scene:
 //   talk    lines of text (code page 437, a tab, colours), a question with "? ", two numbers
-//           asked until they fit, a whole line, then the end
+//           asked until they fit, a whole line, one more staying on its line, then the end
 //   error   error 9 at statement 60, then a line after it
 //   flood   lines until standard output is gone
 //   eof     a question on an input that has ended, then a line after it
@@ -67,6 +67,10 @@ void talk() {
   statement_end(80);
   say("Got " + std::to_string(line->length) + " [" + text_of(line) + "]");
   statement_end(90);
+  input_line(kInputPromptGiven | kInputStayOnLine, string_literal_z("More: "), line);
+  statement_end(100);
+  say(" <");
+  statement_end(110);
 }
 
 void run_scene() {
