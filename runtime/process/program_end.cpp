@@ -1,6 +1,7 @@
 // end_program: the exit prompt on the last row of the visible page and the wait for a key.
 #include "process/program_end.h"
 
+#include "console/console.h"
 #include "core/run_state.h"
 #include "files/file_statements.h"
 #include "input/key_ring.h"
@@ -17,6 +18,12 @@ void end_program() {
   file_close_all();
   // From now on the close button and the break key end the run at once.
   program_handles_close.store(0, kRelaxed);
+  if (console_only()) {
+    // The prompt and its key belong to the terminal.
+    console_end_prompt();
+    program_end_request();
+    park_program_thread();
+  }
   dest_set(visible_get());
   const int32_t rows = image_text_rows(dest_image.get());
   print_window_set(rows, rows, 1);

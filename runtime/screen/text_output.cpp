@@ -2,6 +2,7 @@
 #include "screen/text_output.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "errors/errors.h"
@@ -14,6 +15,17 @@
 namespace {
 
 constexpr uint32_t kBellPauseMs = 250;
+
+std::atomic<ConsolePrintHook> console_print{nullptr};
+
+// True when the image stands for the terminal and the console layer took the print.
+bool to_console(Image* img, const uint8_t* text, int32_t length, int32_t line_end) {
+  if (!img->to_console) return false;
+  if (ConsolePrintHook hook = console_print.load(std::memory_order_acquire)) {
+    hook(img, text, length, line_end);
+  }
+  return true;
+}
 
 int32_t last_column(const Image* img) {
   return image_text_cols(img);
@@ -113,6 +125,7 @@ void put_char(uint32_t code) {
 
 void new_line() {
   Image* img = dest_image.get();
+  if (to_console(img, nullptr, 0, 1)) return;
   ++img->cursor_row;
   img->cursor_col = 1;
   if (img->cursor_row <= img->print_bottom) return;
@@ -128,6 +141,7 @@ void print_bytes(const uint8_t* text, int32_t length, int32_t line_end) {
   if (error_is_pending()) return;
   Image* img = dest_image.get();
   if (length < 0) length = 0;
+  if (to_console(img, text, length, line_end)) return;
   if (img->wrap_pending) {
     if (length > 0) {
       img->wrap_pending = 0;
@@ -222,7 +236,8 @@ void print_string(const StringDesc* text, int32_t line_end) {
 void print_fit_check_length(int32_t length) {
   if (error_is_pending()) return;
   Image* img = dest_image.get();
-  if (img->wrap_pending || img->cursor_col == 1) return;
+  // The terminal wraps its own lines.
+  if (img->to_console || img->wrap_pending || img->cursor_col == 1) return;
   if (img->is_text) {
     if (int64_t(img->cursor_col) + length - 1 > img->width) new_line();
   } else {
@@ -234,4 +249,8 @@ void print_fit_check_length(int32_t length) {
 
 void print_fit_check(const StringDesc* text) {
   print_fit_check_length(text ? text->length : 0);
+}
+
+void console_print_hook_set(ConsolePrintHook hook) {
+  console_print.store(hook, std::memory_order_release);
 }
