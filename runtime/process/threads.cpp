@@ -14,6 +14,7 @@
 #include "platform/exit.h"
 #include "platform/sleep.h"
 #include "platform/thread.h"
+#include "process/end_signals.h"
 #include "process/program_end.h"
 
 namespace {
@@ -56,6 +57,7 @@ void frame_thread() {
     if (close_request.load(kRelaxed) != 0 && program_handles_close.load(kRelaxed) == 0) {
       shutdown_run();
     }
+    if (end_signal_received()) shutdown_run();
     bios_ticks_update(uint32_t(clock_ms()));
     const int32_t shell = shell_hold.load(kRelaxed);
     if (shell == -1) {
@@ -70,7 +72,8 @@ void frame_thread() {
     } else {
       // The run's end and close requests cut the pass short.
       const uint32_t seen = frame_wake.seen();
-      if (!program_ended.load(kRelaxed) && close_request.load(kRelaxed) == 0) {
+      if (!program_ended.load(kRelaxed) && close_request.load(kRelaxed) == 0 &&
+          !end_signal_received()) {
         frame_wake.wait(seen, 15);
       }
       retrace_latch.store(1, kRelaxed);
@@ -115,6 +118,7 @@ void timer_thread_run() {
 }
 
 void threads_start(ProgramEntry entry) {
+  end_signals_install();
   program_entry = entry;
   platform_thread_start(program_thread);
   platform_thread_start(timer_thread);
@@ -198,5 +202,5 @@ void shutdown_run() {
     frame_wake.wait(seen, 16);
   }
   file_close_all();
-  platform_exit(0);
+  platform_exit(end_signal_status());
 }
