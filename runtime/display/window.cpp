@@ -18,6 +18,7 @@
 #include "display/frame_build.h"
 #include "display/frame_ring.h"
 #include "display/present_wake.h"
+#include "display/window_compose.h"
 #include "display/window_identity.h"
 #include "display/window_input.h"
 #include "display/window_internal.h"
@@ -162,6 +163,7 @@ void window_system_prepare() {
   // A value the user set is kept.
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
   platform_x_connection_guard();
+  window_compose_prepare();
   XInitThreads();
   platform_display_require();
   platform_exit_hook_add(window_close_for_exit);
