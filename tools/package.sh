@@ -13,10 +13,15 @@ dir=$(cd "$dir" && pwd)
 src=$dir/src
 rm -rf "$src" "$dir"/*.deb "$dir"/*.ddeb "$dir"/*.changes "$dir"/*.buildinfo
 mkdir -p "$src"
-# The files of the source tree, as git sees them (build folders and the like stay out).
-git ls-files -z --cached --others --exclude-standard |
-  while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
-  tar --null -cf - -T - | tar -xf - -C "$src"
+# The files of the source tree, as git sees them (build folders and the like stay out); outside
+# a git work tree, everything but the build folders.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+    tar --null -cf - -T - | tar -xf - -C "$src"
+else
+  tar --exclude='./build*' --exclude='./out' -cf - . | tar -xf - -C "$src"
+fi
 (cd "$src" && DEB_BUILD_OPTIONS="parallel=${FUNHOUSE_PACKAGE_JOBS:-2}" \
   dpkg-buildpackage -us -uc -b >"$dir/build.log" 2>&1) ||
   { tail -n 40 "$dir/build.log" >&2; exit 1; }
