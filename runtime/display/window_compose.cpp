@@ -11,6 +11,7 @@ namespace {
 bool locale_ready = false;  // set before the threads, read by the window thread afterwards
 XIM input_method = nullptr;
 XIC input_context = nullptr;
+Window input_window = 0;  // the window the context filters for
 
 // The first character of UTF-8 text, 0 when there is none or it is malformed.
 uint32_t first_character(const unsigned char* text, int length) {
@@ -55,15 +56,20 @@ void window_compose_open(Display* display, Window window) {
   if (!input_method) return;
   input_context = XCreateIC(input_method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
                             XNClientWindow, window, XNFocusWindow, window, nullptr);
-  if (input_context) XSetICFocus(input_context);
+  if (!input_context) return;
+  input_window = window;
+  XSetICFocus(input_context);
 }
 
 bool window_key_text(XKeyEvent& key, KeySym* sym, uint32_t* character) {
   *sym = NoSymbol;
   *character = 0;
   if (key.type == KeyPress && input_context) {
+    // The context filters the keys of the window it was made for, whichever window (full
+    // screen has one of its own) the key came to.
     XEvent event{};
     event.xkey = key;
+    event.xkey.window = input_window;
     if (XFilterEvent(&event, None)) {
       // A finished sequence hands its result back as a press of key code 0.
       if (event.xkey.keycode != 0) return false;
