@@ -1,7 +1,9 @@
-# Install rules and the Debian package (CPack DEB): the game under games/, its desktop entry,
-# icons, AppStream metadata, manual page, README and copyright. Included from the top
-# CMakeLists.txt.
+# Install rules: the game under games/, its desktop entry, icons, AppStream metadata, manual
+# page, README, and (unless Debian's tools install them, see debian/rules) copyright and
+# changelog. Included from the top CMakeLists.txt; the Debian package is built from debian/.
 include(GNUInstallDirs)
+
+option(FUNHOUSE_INSTALL_DEBIAN_DOCS "Install the copyright file and changelog with the docs" ON)
 
 set(FUNHOUSE_ID "org.example.funhouse")
 set(FUNHOUSE_RELEASE_DATE "2026-12-12")
@@ -36,8 +38,8 @@ add_custom_command(
 add_custom_command(
   OUTPUT ${_out}/funhouse.6.gz ${_out}/changelog.gz
   COMMAND ${GZIP_EXECUTABLE} -9nc ${_out}/funhouse.6 > ${_out}/funhouse.6.gz
-  COMMAND ${GZIP_EXECUTABLE} -9nc ${_src}/changelog > ${_out}/changelog.gz
-  DEPENDS ${_out}/funhouse.6 ${_src}/changelog)
+  COMMAND ${GZIP_EXECUTABLE} -9nc ${PROJECT_SOURCE_DIR}/debian/changelog > ${_out}/changelog.gz
+  DEPENDS ${_out}/funhouse.6 ${PROJECT_SOURCE_DIR}/debian/changelog)
 add_custom_target(funhouse_package_files ALL DEPENDS ${_icons} ${_out}/funhouse.6.gz
                                                     ${_out}/changelog.gz)
 
@@ -50,29 +52,10 @@ foreach(size IN LISTS FUNHOUSE_ICON_SIZES)
           RENAME ${FUNHOUSE_ID}.png)
 endforeach()
 install(FILES ${_out}/funhouse.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${_src}/copyright ${_out}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(FUNHOUSE_INSTALL_DEBIAN_DOCS)
+  install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${_out}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 # The README keeps its screenshot beside it, where its link points.
 install(FILES ${PROJECT_SOURCE_DIR}/game/turn-screen.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/game)
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME funhouse)
-set(CPACK_PACKAGE_VENDOR "The Funhouse authors")
-set(CPACK_PACKAGE_CONTACT "The Funhouse authors <funhouse@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "timed text adventure in a small-town carnival's fun house")
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-# The extended description; CPack puts the summary before it and indents it for the control file.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Funhouse is a text adventure with a clock. On a bored Friday night in a
-small town you have ten minutes of real time to walk the 14 locations of
-a carnival's cheap fun-house ride, from its entrance to its exit, typing
-short commands while a countdown runs at the top of the screen.
-
-The game runs in its own window on an emulated PC text console: 640 by
-480 pixels, 16 colours and the 8 by 16 glyphs of code page 437.")
-include(CPack)

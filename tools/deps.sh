@@ -6,8 +6,8 @@ packages=(
   cmake g++ make pkg-config ccache
   freeglut3-dev libgl-dev libglu1-mesa-dev libx11-dev libxtst-dev libxi-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-apps x11-utils xfonts-base xclip imagemagick
-  python3 dpkg-dev lintian desktop-file-utils appstream man-db
+  xvfb xdotool x11-apps x11-utils x11-xkb-utils xkb-data xfonts-base xclip imagemagick
+  python3 dpkg-dev debhelper lintian desktop-file-utils appstream man-db xauth
   clang libclang-rt-14-dev
   libfreetype-dev fonts-dejavu-core libpixman-1-dev libx86emu-dev libcups2-dev cups cups-client
   libevdev-dev doxygen

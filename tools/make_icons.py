@@ -4,6 +4,8 @@
 the runtime draws with (entries 14, 0 and 7 of its standard palette).
 
 Usage: tools/make_icons.py OUTPUT_FOLDER SIZE...   (writes OUTPUT_FOLDER/SIZExSIZE.png)
+       tools/make_icons.py --cpp OUTPUT.cpp SIZE...  (the same icons as the window's icon data,
+                                                     `kGameIcon`, in the layout of _NET_WM_ICON)
 """
 import pathlib
 import re
@@ -88,12 +90,35 @@ def png(pixels):
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+def cpp(images):
+    """C++ source of the icons as width, height and 0xAARRGGBB pixels, one image after another."""
+    values = []
+    for pixels in images:
+        values += [len(pixels[0]), len(pixels)]
+        values += [a << 24 | r << 16 | g << 8 | b for row in pixels for (r, g, b, a) in row]
+    lines = ["// The game's window icon, drawn by tools/make_icons.py from the glyph table and palette.",
+             "#include <cstddef>", "#include <cstdint>", "",
+             f"extern const uint32_t kGameIcon[{len(values)}];",
+             f"extern const size_t kGameIconCount = {len(values)};",
+             f"const uint32_t kGameIcon[{len(values)}] = {{"]
+    for i in range(0, len(values), 8):
+        lines.append("    " + ", ".join(f"0x{v:08X}" for v in values[i:i + 8]) + ",")
+    lines.append("};")
+    return "\n".join(lines) + "\n"
+
+
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__.strip())
+    face, palette = glyph(SMILEY), colours()
+    if sys.argv[1] == "--cpp":
+        if len(sys.argv) < 4:
+            sys.exit(__doc__.strip())
+        images = [icon(size, face, palette) for size in map(int, sys.argv[3:])]
+        pathlib.Path(sys.argv[2]).write_text(cpp(images))
+        return
     out = pathlib.Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
-    face, palette = glyph(SMILEY), colours()
     for size in map(int, sys.argv[2:]):
         (out / f"{size}x{size}.png").write_bytes(png(icon(size, face, palette)))
 

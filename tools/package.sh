@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
-# Builds the release Debian package in build-package/ (Debian's hardening flags, only the game)
-# and prints the path of the .deb as its last line.
+# Builds the Debian packages from debian/ with Debian's own tools (dpkg-buildpackage, unsigned,
+# binary only) in a clean copy of the source under build-package/ (or the folder given), and
+# prints the path of the game's .deb as its last line. The debug symbols (funhouse-dbgsym), the
+# .changes file and the build log are left beside it.
+# Usage: tools/package.sh [FOLDER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
-dir=build-package
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+dir=${1:-build-package}
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+src=$dir/src
+rm -rf "$src" "$dir"/*.deb "$dir"/*.ddeb "$dir"/*.changes "$dir"/*.buildinfo
+mkdir -p "$src"
+# The files of the source tree, as git sees them (build folders and the like stay out); outside
+# a git work tree, everything but the build folders.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+    tar --null -cf - -T - | tar -xf - -C "$src"
+else
+  tar --exclude='./build*' --exclude='./out' -cf - . | tar -xf - -C "$src"
 fi
-# All of Debian's hardening, immediate binding included.
-flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON "${launcher[@]}" \
-  -DCMAKE_C_FLAGS="$(flags CPPFLAGS) $(flags CFLAGS)" \
-  -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" >/dev/null
-cmake --build "$dir" -j"$(nproc)" >/dev/null
-rm -f "$dir"/*.deb
-(cd "$dir" && cpack -G DEB >/dev/null)
-deb=$(ls "$dir"/*.deb)
-echo "$(pwd)/$deb"
+(cd "$src" && DEB_BUILD_OPTIONS="parallel=${FUNHOUSE_PACKAGE_JOBS:-2}" \
+  dpkg-buildpackage -us -uc -b >"$dir/build.log" 2>&1) ||
+  { tail -n 40 "$dir/build.log" >&2; exit 1; }
+version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+echo "$dir/funhouse_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb"

@@ -18,13 +18,17 @@
 #include "display/frame_build.h"
 #include "display/frame_ring.h"
 #include "display/present_wake.h"
+#include "display/window_compose.h"
+#include "display/window_identity.h"
 #include "display/window_input.h"
 #include "display/window_internal.h"
 #include "errors/errors.h"
 #include "input/mouse.h"
+#include "platform/display_check.h"
 #include "platform/exit.h"
 #include "platform/message_box_x11.h"
 #include "platform/sleep.h"
+#include "platform/x_connection.h"
 #include "strings/string_store.h"
 
 namespace {
@@ -158,7 +162,10 @@ void window_system_prepare() {
   // a busy machine's process, and with it the window, alive for seconds after the run ended.
   // A value the user set is kept.
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+  platform_x_connection_guard();
+  window_compose_prepare();
   XInitThreads();
+  platform_display_require();
   platform_exit_hook_add(window_close_for_exit);
   message_box_set_backend(window_message_box);
 }
@@ -174,6 +181,7 @@ void window_run(int* argc, char** argv) {
   char* title = title_pending.exchange(nullptr, std::memory_order_acquire);
   glutCreateWindow(title ? title : "Untitled");
   window_class_set(*argc > 0 ? argv[0] : nullptr);
+  window_identity_apply();
   title_current = title;
   window_created.store(1, kRelaxed);
   window_hooks_install();

@@ -23,6 +23,8 @@
 #undef min
 #undef max
 
+#include "display/window_compose.h"
+#include "input/cp437.h"
 #include "input/mouse.h"
 #include "input/window_keys.h"
 
@@ -165,6 +167,7 @@ int toolkit_modifiers(uint32_t state) {
 }
 
 // The toolkit's number of a Shift, Ctrl or Alt key by the key's first symbol, 0 for others.
+// AltGr (ISO_Level3_Shift) is none of them: it chooses the layout's third-level characters.
 int modifier_special(KeySym base) {
   switch (base) {
     case XK_Shift_L:
@@ -180,7 +183,6 @@ int modifier_special(KeySym base) {
       return GLUT_KEY_ALT_L;
     case XK_Alt_R:
     case XK_Meta_R:
-    case XK_ISO_Level3_Shift:
       return GLUT_KEY_ALT_R;
     default:
       return 0;
@@ -223,11 +225,12 @@ int cursor_special(KeySym sym) {
   }
 }
 
-// The key code of a key that is neither a modifier nor a lock or Pause key, 0 for none.
+// The key code of a key that is neither a modifier nor a lock or Pause key, 0 for none. A
+// character is its code page 437 byte; one that code page lacks types nothing.
 int32_t key_code(XKeyEvent& key) {
-  char text[8];
   KeySym sym = NoSymbol;
-  const int length = XLookupString(&key, text, sizeof text, &sym, nullptr);
+  uint32_t character = 0;
+  if (!window_key_text(key, &sym, &character)) return 0;
   switch (sym) {
     // With Ctrl these give the control characters of Ctrl+M, Ctrl+H and Ctrl+I; they are the
     // Enter, Backspace and Tab keys whatever is held.
@@ -247,8 +250,10 @@ int32_t key_code(XKeyEvent& key) {
       break;
   }
   if (const int special = cursor_special(sym)) return special_key_code(special);
-  if (length < 1) return 0;
-  return char_key_code(uint8_t(text[0]), toolkit_modifiers(key.state));
+  if (character == 0) return 0;
+  const int byte = character < 0x80 ? int(character) : cp437_from_unicode(character);
+  if (byte <= 0) return 0;
+  return char_key_code(uint8_t(byte), toolkit_modifiers(key.state));
 }
 
 void translate_key(Display* dpy, const InputReport& r) {
@@ -256,6 +261,9 @@ void translate_key(Display* dpy, const InputReport& r) {
   XKeyEvent key{};
   key.type = down ? KeyPress : KeyRelease;
   key.display = dpy;
+  key.window = glXGetCurrentDrawable();
+  key.root = DefaultRootWindow(dpy);
+  key.same_screen = True;
   key.keycode = r.keycode;
   key.state = r.state;
   // Modifier, lock and Pause keys are known by their first symbol: the symbol of the moment
@@ -343,6 +351,7 @@ void window_input_install() {
   XGetInputFocus(dpy, &focus, &revert_to);
   window_focused = focus != None && focus == glXGetCurrentDrawable();
   select_raw_motion(dpy);
+  window_compose_open(dpy, glXGetCurrentDrawable());
   // Auto-repeat then arrives as presses alone, with one release at the end.
   Bool detectable;
   XkbSetDetectableAutoRepeat(dpy, True, &detectable);

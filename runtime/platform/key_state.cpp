@@ -9,6 +9,8 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include "platform/x_connection.h"
+
 namespace {
 
 std::mutex state_mutex;  // the connection and the test state
@@ -27,6 +29,9 @@ struct KeyboardConnection {
   bool num_lock_on = false;
 };
 KeyboardConnection connection;
+// The server went away under the connection: the keyboard reads as all off from then on (the
+// window's own connection decides whether the process ends).
+std::atomic<bool> connection_lost{false};
 
 std::atomic<int> scroll_lock_toggle{0};
 std::atomic<bool> scroll_lock_pressed{false};
@@ -37,6 +42,7 @@ Display* keyboard_display() {
     connection.tried = true;
     Display* d = XOpenDisplay(nullptr);
     if (d) {
+      platform_x_connection_survivable(d, &connection_lost);
       int major = XkbMajorVersion, minor = XkbMinorVersion;
       int opcode = 0, event_base = 0, error_base = 0;
       if (XkbQueryExtension(d, &opcode, &event_base, &error_base, &major, &minor)) {
@@ -51,7 +57,7 @@ Display* keyboard_display() {
       connection.display = d;
     }
   }
-  return connection.display;
+  return connection_lost.load() ? nullptr : connection.display;
 }
 
 bool indicator_on(Display* d, Atom name) {
@@ -107,7 +113,8 @@ PlatformKeyState platform_key_state() {
     s.left_ctrl_down = key_down(d, keys, XK_Control_L);
     s.right_ctrl_down = key_down(d, keys, XK_Control_R);
     s.left_alt_down = key_down(d, keys, XK_Alt_L);
-    s.right_alt_down = key_down(d, keys, XK_Alt_R) || key_down(d, keys, XK_ISO_Level3_Shift);
+    // AltGr (ISO_Level3_Shift) chooses characters; it is not an Alt key.
+    s.right_alt_down = key_down(d, keys, XK_Alt_R);
   }
   s.scroll_lock_on = scroll_lock_toggle.load() != 0;
   return s;

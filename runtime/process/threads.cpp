@@ -15,6 +15,7 @@
 #include "platform/sleep.h"
 #include "platform/thread.h"
 #include "printer/printer.h"
+#include "process/end_signals.h"
 #include "process/program_end.h"
 
 namespace {
@@ -57,6 +58,7 @@ void frame_thread() {
     if (close_request.load(kRelaxed) != 0 && program_handles_close.load(kRelaxed) == 0) {
       shutdown_run();
     }
+    if (end_signal_received()) shutdown_run();
     bios_ticks_update(uint32_t(clock_ms()));
     const int32_t shell = shell_hold.load(kRelaxed);
     if (shell == -1) {
@@ -71,7 +73,8 @@ void frame_thread() {
     } else {
       // The run's end and close requests cut the pass short.
       const uint32_t seen = frame_wake.seen();
-      if (!program_ended.load(kRelaxed) && close_request.load(kRelaxed) == 0) {
+      if (!program_ended.load(kRelaxed) && close_request.load(kRelaxed) == 0 &&
+          !end_signal_received()) {
         frame_wake.wait(seen, 15);
       }
       retrace_latch.store(1, kRelaxed);
@@ -117,6 +120,7 @@ void timer_thread_run() {
 }
 
 void threads_start(ProgramEntry entry) {
+  end_signals_install();
   program_entry = entry;
   platform_thread_start(program_thread);
   platform_thread_start(timer_thread);
@@ -201,5 +205,5 @@ void shutdown_run() {
   }
   printer_shutdown_flush();
   file_close_all();
-  platform_exit(0);
+  platform_exit(end_signal_status());
 }

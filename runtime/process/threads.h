@@ -40,5 +40,6 @@ void bios_ticks_update(uint32_t clock_ms_now);
 void shutdown_begin();
 
 // Ends the run from the frame thread: shutting_down, then wait for the program thread to park
-// and the timer thread to finish, close files, and end the process with status 0.
+// and the timer thread to finish, close files, and end the process with status 0 (128 + the
+// signal's number when a signal asked for the end).
 [[noreturn]] void shutdown_run();

@@ -68,7 +68,7 @@ TEST_F(WindowTest, FitsTheStartScreenThenMode12AndShowsTheFramesExactly) {
 
 TEST_F(WindowTest, CloseButtonEndsTheGameWithStatusZero) {
   Process game(FUNHOUSE_EXE, {});
-  const Window w = x.find("Untitled", 20s);
+  const Window w = x.find("Funhouse", 20s);
   ASSERT_NE(w, 0u);
   x.send_close(w);
   EXPECT_EQ(game.wait_exit(20s), 0);
@@ -76,7 +76,7 @@ TEST_F(WindowTest, CloseButtonEndsTheGameWithStatusZero) {
 
 TEST_F(WindowTest, BurstOfCloseRequestsEndsTheGameWithStatusZero) {
   Process game(FUNHOUSE_EXE, {});
-  const Window w = x.find("Untitled", 20s);
+  const Window w = x.find("Funhouse", 20s);
   ASSERT_NE(w, 0u);
   for (int i = 0; i < 25; ++i) x.send_close(w);
   EXPECT_EQ(game.wait_exit(20s), 0);

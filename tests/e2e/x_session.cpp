@@ -47,6 +47,7 @@ bool Process::running() {
   int status;
   if (waitpid(pid_, &status, WNOHANG) == pid_) {
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (WIFSIGNALED(status)) killed_by_ = WTERMSIG(status);
     return false;
   }
   return true;
@@ -167,4 +168,20 @@ void XSession::send_close(Window window) {
 bool XSession::type_keys(Window window, const std::string& keys) {
   const std::string id = std::to_string(window);
   return std::system(("xdotool windowfocus --sync " + id + " key --delay 20 " + keys).c_str()) == 0;
+}
+
+std::vector<long> XSession::cardinals(Window window, const char* property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> out;
+  if (XGetWindowProperty(dpy_, window, XInternAtom(dpy_, property, False), 0, 1 << 16, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      data && type == XA_CARDINAL && format == 32) {
+    const long* values = reinterpret_cast<const long*>(data);
+    out.assign(values, values + count);
+  }
+  if (data) XFree(data);
+  return out;
 }

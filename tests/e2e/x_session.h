@@ -25,10 +25,13 @@ class Process {
   std::optional<int> wait_exit(std::chrono::milliseconds limit);
   bool running();
   int pid() const { return pid_; }
+  // The signal that killed the process, 0 when it ended by itself (or still runs).
+  int killed_by() const { return killed_by_; }
 
  private:
   int pid_ = -1;
   std::optional<int> status_;
+  int killed_by_ = 0;
 };
 
 class XSession {
@@ -57,6 +60,9 @@ class XSession {
   void send_close(Window window);
   // Focuses the window and types keys with xdotool (real key events).
   bool type_keys(Window window, const std::string& keys);
+  // A property of 32-bit values (CARDINAL), empty when the window has none.
+  std::vector<long> cardinals(Window window, const char* property);
+  Display* display() const { return dpy_; }
 
  private:
   Display* dpy_ = nullptr;

@@ -55,7 +55,7 @@ class GameWindow : public ::testing::Test {
 
 TEST_F(GameWindow, PlaysFromTheOpeningToTheGoodEndingWithKeyPressesAndExitsWithZero) {
   Process game(FUNHOUSE_EXE, {});
-  const Window w = x.find("Untitled", 20s);
+  const Window w = x.find("Funhouse", 20s);
   ASSERT_NE(w, 0u);
   x.move_to_origin(w);
   ASSERT_TRUE(shows(w, [](const FrameText& f) { return f.row(3) == kOpeningLines[0]; }))
@@ -104,7 +104,7 @@ TEST_F(GameWindow, PlaysFromTheOpeningToTheGoodEndingWithKeyPressesAndExitsWithZ
 
 TEST_F(GameWindow, AfterShiftAndAltComeUpInEitherOrderEnterTakesTheCommand) {
   Process game(FUNHOUSE_EXE, {});
-  const Window w = x.find("Untitled", 20s);
+  const Window w = x.find("Funhouse", 20s);
   ASSERT_NE(w, 0u);
   x.move_to_origin(w);
   ASSERT_TRUE(shows(w, [](const FrameText& f) { return f.row(3) == kOpeningLines[0]; }));
@@ -123,7 +123,7 @@ class GameWindowBreak : public GameWindow, public ::testing::WithParamInterface<
 
 TEST_P(GameWindowBreak, CtrlScrollLockEndsTheRunWithZero) {
   Process game(FUNHOUSE_EXE, {});
-  const Window w = x.find("Untitled", 20s);
+  const Window w = x.find("Funhouse", 20s);
   ASSERT_NE(w, 0u);
   x.move_to_origin(w);
   ASSERT_TRUE(shows(w, [](const FrameText& f) { return f.row(3) == kOpeningLines[0]; }));

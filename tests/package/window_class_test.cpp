@@ -49,7 +49,7 @@ class PackageWindowTest : public ::testing::Test {
   void play_and_close(Process& game, const std::string& desktop_entry) {
     const std::string wm_class = desktop_entry_value(desktop_entry, "StartupWMClass");
     ASSERT_FALSE(wm_class.empty()) << desktop_entry << " has no StartupWMClass";
-    const Window w = x.find("Untitled", 20s);
+    const Window w = x.find("Funhouse", 20s);
     ASSERT_NE(w, 0u) << "no game window";
     EXPECT_TRUE(eventually([&] { return window_class(w) == "funhouse/" + wm_class; }))
         << "WM_CLASS is '" << window_class(w) << "'";

@@ -8,6 +8,8 @@
 //   keys           shows every key read in the title (character byte, or 0:scan)
 //   fatal          an exhausted store: the fatal box, then the end of the process
 //   resize         the start-up screen in a window the user may resize, keeping proportions
+//   file PATH      prints numbered lines to the file PATH, one per statement, until ended
+//   stuck          never reaches a checkpoint, so an orderly end waits for it for good
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +19,8 @@
 #include "display/frame_ring.h"
 #include "display/window.h"
 #include "errors/errors.h"
+#include "files/file_statements.h"
+#include "files/file_text.h"
 #include "input/key_ring.h"
 #include "platform/sleep.h"
 #include "process/program_end.h"
@@ -28,6 +32,7 @@
 namespace {
 
 std::string scene;
+std::string file_path;
 uint32_t statement_mark = 0;
 
 // One statement boundary of the program logic.
@@ -112,6 +117,22 @@ void run_scene() {
       statement_end(5);
     }
   }
+  if (scene == "file") {
+    draw_game_scene();
+    file_open(string_literal(file_path.data(), uint32_t(file_path.size())), kOpenOutput, 0, 0, 1, 0,
+              false);
+    statement_end(6);
+    for (int32_t n = 1;; ++n) {
+      const std::string line = "line " + std::to_string(n);
+      file_print(1, string_literal(line.data(), uint32_t(line.size())), false, false, true);
+      platform_sleep(1);
+      statement_end(7);
+    }
+  }
+  if (scene == "stuck") {
+    draw_game_scene();
+    for (;;) platform_sleep(1);
+  }
   std::fprintf(stderr, "unknown scene %s\n", scene.c_str());
   program_ended.store(1);
   park_program_thread();
@@ -121,5 +142,6 @@ void run_scene() {
 
 int main(int argc, char** argv) {
   scene = argc > 1 ? argv[1] : "";
+  file_path = argc > 2 ? argv[2] : "";
   return runtime_main(argc, argv, run_scene);
 }
