@@ -115,9 +115,10 @@ int32_t read_fault_code(FileFault f) {
                                                                          : kStreamIoFailure;
 }
 
-// Writes out what b holds, with the guard held; the result of the write. The bytes are gone
-// either way, as those of a refused write statement are.
-int32_t buffer_write_out(WriteBuffer& b) {
+// Writes out what b holds, with the guard held; the result of the write, and the bytes that
+// reached the file in *written. The rest are gone, as those of a refused write statement are.
+int32_t buffer_write_out(WriteBuffer& b, int64_t* written) {
+  *written = 0;
   if (b.length == 0) return kStreamOk;
   FileFault fault;
   const int64_t put = platform_file_write(b.fd, b.start, b.bytes.get(), b.length, &fault);
@@ -125,16 +126,22 @@ int32_t buffer_write_out(WriteBuffer& b) {
   b.length = 0;
   buffers_holding.fetch_sub(1, std::memory_order_relaxed);
   if (put < 0) return read_fault_code(fault);
+  *written = put;
   return put < length ? kStreamShortWrite : kStreamOk;
 }
 
-// Flushes stream i's buffer on the program thread: other streams of its file read afresh.
+// Flushes stream i's buffer on the program thread: other streams of its file read afresh. Bytes
+// that did not reach the file do not count: the position goes back to the end of those that did.
 int32_t buffer_flush(int32_t i) {
   WriteBuffer& b = write_buffers[size_t(i)];
   if (b.length == 0) return kStreamOk;
   BufferGuard guard;
   read_ahead_drop_file(i);
-  return buffer_write_out(b);
+  const int64_t start = b.start;
+  int64_t written;
+  const int32_t r = buffer_write_out(b, &written);
+  if (r != kStreamOk) StreamTable[size_t(i)].position = start + written;
+  return r;
 }
 
 // Flushes the buffers of every stream of i's file (with i's own unless others_only); the first
@@ -655,7 +662,8 @@ void file_flush_all() {
     // only the buffers are touched, and not for long.
     BufferGuard guard(200);
     if (!guard.taken()) return;
-    for (WriteBuffer& b : write_buffers) buffer_write_out(b);
+    int64_t written;
+    for (WriteBuffer& b : write_buffers) buffer_write_out(b, &written);
     return;
   }
   int32_t result = kStreamOk;
