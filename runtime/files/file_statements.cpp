@@ -197,9 +197,30 @@ void file_open_legacy(StringDesc* mode, int32_t n, StringDesc* name, int64_t len
   files_store_failed(kFileTablesExhausted);
 }
 
+namespace {
+
+// Closes every network connection and every file; the first error the files' last bytes met is
+// the result.
+int32_t close_everything() {
+  if (net_file_hooks().close_all) net_file_hooks().close_all();
+  int32_t result = kStreamOk;
+  for (int32_t i = 0; i < stream_count(); ++i) {
+    if (!stream_valid(i)) continue;
+    const int32_t r = stream_close(i);
+    if (result == kStreamOk) result = r;
+  }
+  return result;
+}
+
+}  // namespace
+
 void file_close(int32_t n, int32_t one) {
   if (error_is_pending()) return;
-  if (!one) return file_close_all();
+  if (!one) {
+    const int32_t r = close_everything();
+    if (r != kStreamOk) stream_error_raise(r);
+    return;
+  }
   if (n < 0) {
     if (net_file_hooks().close) return net_file_hooks().close(n);
     return raise_error(52);
@@ -212,14 +233,8 @@ void file_close(int32_t n, int32_t one) {
 }
 
 void file_close_all() {
-  if (net_file_hooks().close_all) net_file_hooks().close_all();
-  int32_t result = kStreamOk;
-  for (int32_t i = 0; i < stream_count(); ++i) {
-    if (!stream_valid(i)) continue;
-    const int32_t r = stream_close(i);
-    if (result == kStreamOk) result = r;
-  }
-  if (result != kStreamOk) stream_error_raise(result);
+  // The end of the run: nobody is left to be told of an error.
+  close_everything();
 }
 
 int64_t file_length(int32_t n) {

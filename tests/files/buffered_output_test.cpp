@@ -50,7 +50,8 @@ TEST_F(BufferedOutputTest, EveryMomentAnotherReaderCouldLookFlushes) {
   };
   const Rule rules[] = {
       {"close", [] { file_close(1, 1); }},
-      {"close of every file at the end of the run", [] { file_close_all(); }},
+      {"a close of every file", [] { file_close(0, 0); }},
+      {"the end of the run", [] { file_close_all(); }},
       {"seek", [] { file_seek(1, 1); }},
       {"length", [] { EXPECT_EQ(file_length(1), 11); }},
       {"end of file", [] { file_eof(1); }},
