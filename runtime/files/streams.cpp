@@ -650,11 +650,6 @@ void stream_children_started() {
   children_running = true;
 }
 
-int32_t stream_flush(int32_t i) {
-  if (!stream_valid(i)) return kStreamBadIndex;
-  return file_buffers_flush(i, false);
-}
-
 void file_flush_all() {
   if (buffers_holding.load(std::memory_order_relaxed) == 0) return;
   if (threads_started.load(kRelaxed) != 0 && thread_role() != ThreadRole::program) {

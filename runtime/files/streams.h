@@ -112,9 +112,7 @@ void stream_children_started();
 // query through another stream of the same file; before another program runs; when the
 // program waits; and at the end of the run. A failed flush drops the bytes and its result (or
 // error) belongs to the operation that flushed.
-//
-// Flushes every stream of i's file: kStreamOk or the first failure's result code.
-int32_t stream_flush(int32_t i);
+
 // Flushes every stream's buffer; a failure raises its runtime error (70 for a lock or access
 // refusal, else 75). Any thread may call it (a fatal end): off the program thread it only
 // writes the buffers out.
