@@ -199,9 +199,11 @@ bool children_ended() {
 TEST_F(FilesTest, ACommandThatRanWithoutWaitingIsSeenOnceItHasEnded) {
   write_file("t.txt", "one\r\ntwo\r\n");
   open("t.txt", kOpenInput, 1);
-  EXPECT_EQ(line_of(1), "one");  // the whole file is read ahead now
-  run_shell(lit("sleep 0.1; printf 2 | dd of=t.txt bs=1 seek=5 conv=notrunc 2>/dev/null"),
+  run_shell(lit("sleep 0.5; printf 2 | dd of=t.txt bs=1 seek=5 conv=notrunc 2>/dev/null"),
             kShellNoWait);
+  // Read while the command still sleeps: the whole file is read ahead now.
+  EXPECT_EQ(line_of(1), "one");
+  ASSERT_EQ(read_file("t.txt"), "one\r\ntwo\r\n") << "the command wrote too soon";
   ASSERT_TRUE(eventually([] { return read_file("t.txt") == "one\r\n2wo\r\n"; }));
   ASSERT_TRUE(eventually(children_ended));
   EXPECT_EQ(line_of(1), "2wo");
