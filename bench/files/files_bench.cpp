@@ -1,5 +1,6 @@
 // Reading a 64 MB text file of lines with the runtime's line input against std::getline on a
-// std::ifstream, and printing the same lines to a file against a std::ofstream, in one run.
+// std::ifstream, printing the same lines to a file against a std::ofstream, and printing a
+// million short lines against a std::ofstream, in one run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -123,6 +124,50 @@ void BM_OfstreamLines(benchmark::State& state) {
 }
 BENCHMARK(BM_OfstreamLines)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
+// A million short lines, as a program logs: the cost of each print statement itself.
+constexpr size_t kShortLines = 1'000'000;
+constexpr size_t kShortKinds = 1000;
+
+std::vector<std::string> short_lines() {
+  std::vector<std::string> lines;
+  for (size_t k = 0; k < kShortKinds; ++k) lines.push_back("step " + std::to_string(k));
+  return lines;
+}
+
+void BM_PrintShortLines(benchmark::State& state) {
+  Fixture& f = fixture();
+  std::vector<StringDesc*> texts;
+  for (const std::string& line : short_lines()) {
+    texts.push_back(string_new(uint32_t(line.size()), false));
+    std::memcpy(texts.back()->text, line.data(), line.size());
+  }
+  const std::string out_file = f.dir + "/short.txt";
+  const uint32_t mark = temp_mark();
+  for (auto _ : state) {
+    file_open(name_of(out_file), kOpenOutput, 0, 0, 3, 0, false);
+    release_temps(mark, 0);
+    for (size_t k = 0; k < kShortLines; ++k) {
+      file_print(3, texts[k % kShortKinds], false, false, true);
+      release_temps(mark, 0);
+    }
+    file_close(3, 1);
+  }
+  if (error_is_pending()) state.SkipWithError("an error was raised");
+  for (StringDesc* text : texts) string_free(text);
+}
+BENCHMARK(BM_PrintShortLines)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+void BM_OfstreamShortLines(benchmark::State& state) {
+  Fixture& f = fixture();
+  const std::vector<std::string> lines = short_lines();
+  const std::string out_file = f.dir + "/short-streamed.txt";
+  for (auto _ : state) {
+    std::ofstream out(out_file, std::ios::binary | std::ios::trunc);
+    for (size_t k = 0; k < kShortLines; ++k) out << lines[k % kShortKinds] << "\r\n";
+  }
+}
+BENCHMARK(BM_OfstreamShortLines)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +178,8 @@ int main(int argc, char** argv) {
   std::printf("\n");
   reporter.print_ratio("line input / getline time", "BM_LineInput", "BM_Getline");
   reporter.print_ratio("print / ofstream time", "BM_PrintLines", "BM_OfstreamLines");
+  reporter.print_ratio("short lines: print / ofstream time", "BM_PrintShortLines",
+                       "BM_OfstreamShortLines", 3.0);
   benchmark::Shutdown();
   return 0;
 }

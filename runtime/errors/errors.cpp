@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/events.h"
+#include "core/output_flush.h"
 #include "core/run_state.h"
 #include "platform/exit.h"
 #include "platform/message_box.h"
@@ -162,6 +163,7 @@ void raise_error(int32_t code) {
   const char* text;
   const char* caption;
   if (error_fatal_texts(code, &text, &caption)) {
+    output_flush();  // the files keep what the program printed
     message_box_show({caption, text, MessageButtons::ok, true, true});
     platform_exit(0);
   }
@@ -184,6 +186,7 @@ void show_error_dialog() {
   std::snprintf(dialog_caption, sizeof dialog_caption, "%s%u",
                 critical ? "Critical Error #" : "Unhandled Error #", code);
   if (critical) {
+    output_flush();
     message_box_show({dialog_caption, dialog_text, MessageButtons::ok, false, true});
     platform_exit(0);
   }

@@ -200,6 +200,9 @@ void chained_start_check() try {
 void chain_to_program(StringDesc* target) try {
   if (error_is_pending()) return;
   if (target->length == 0) return raise_error(53);
+  // The next program starts before this one has closed its files.
+  file_flush_all();
+  if (error_is_pending()) return;
   const std::string text(reinterpret_cast<const char*>(target->text), size_t(target->length));
 
   // The program runs without an extension here; its source keeps ".bas".

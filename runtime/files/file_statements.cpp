@@ -197,22 +197,44 @@ void file_open_legacy(StringDesc* mode, int32_t n, StringDesc* name, int64_t len
   files_store_failed(kFileTablesExhausted);
 }
 
+namespace {
+
+// Closes every network connection and every file; the first error the files' last bytes met is
+// the result.
+int32_t close_everything() {
+  if (net_file_hooks().close_all) net_file_hooks().close_all();
+  int32_t result = kStreamOk;
+  for (int32_t i = 0; i < stream_count(); ++i) {
+    if (!stream_valid(i)) continue;
+    const int32_t r = stream_close(i);
+    if (result == kStreamOk) result = r;
+  }
+  return result;
+}
+
+}  // namespace
+
 void file_close(int32_t n, int32_t one) {
   if (error_is_pending()) return;
-  if (!one) return file_close_all();
+  if (!one) {
+    const int32_t r = close_everything();
+    if (r != kStreamOk) stream_error_raise(r);
+    return;
+  }
   if (n < 0) {
     if (net_file_hooks().close) return net_file_hooks().close(n);
     return raise_error(52);
   }
   const int32_t i = file_stream(n);
-  if (i >= 0) stream_close(i);
+  if (i < 0) return;
+  // The stream closes whatever its last bytes met; their error is the statement's.
+  const int32_t r = stream_close(i);
+  if (r != kStreamOk) stream_error_raise(r);
 }
 
 void file_close_all() {
-  if (net_file_hooks().close_all) net_file_hooks().close_all();
-  for (int32_t i = 0; i < stream_count(); ++i) {
-    if (stream_valid(i)) stream_close(i);
-  }
+  // The end of the run: nobody is left to be told of an error.
+  close_everything();
 }
 
 int64_t file_length(int32_t n) {
@@ -231,7 +253,8 @@ int64_t file_length(int32_t n) {
   } else if (size == kStreamWrongDirection) {
     raise_error(54);
   } else {
-    raise_error(75);
+    // A lock met by the bytes flushed first is refused permission.
+    raise_error(size == kStreamAccessDenied ? 70 : 75);
   }
   return 0;
 }
@@ -245,8 +268,14 @@ int32_t file_eof(int32_t n) {
   }
   const int32_t i = file_stream_checked(n);
   if (i < 0) return 0;
+  const int32_t end = stream_at_end(i);
+  // Refused: the bytes flushed before the look met a lock or an error.
+  if (end == kStreamAccessDenied || end == kStreamIoFailure || end == kStreamShortWrite) {
+    stream_error_raise(end);
+    return 0;
+  }
   const StreamRecord& s = stream_at(i);
-  if (s.mode == kModeInput && stream_at_end(i) == 1) return -1;
+  if (s.mode == kModeInput && end == 1) return -1;
   return s.at_eof ? -1 : 0;
 }
 

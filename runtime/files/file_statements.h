@@ -22,7 +22,8 @@ void file_open_legacy(StringDesc* mode, int32_t n, StringDesc* name, int64_t len
 
 // one = 0: every network connection, then every file; otherwise file (or connection) n.
 void file_close(int32_t n, int32_t one);
-// Closes everything: program end and shutdown.
+// Closes everything: program end and shutdown. An error the files' last bytes meet here has no
+// statement left to be raised at, so none is.
 void file_close_all();
 
 int64_t file_length(int32_t n);

@@ -68,26 +68,66 @@ bool write_checked(int32_t i, const void* data, int64_t count) {
 }
 
 // A stream's text from its position on, through its read-ahead block. The position moves as
-// bytes are taken; the end-of-file flag follows the last look at a byte.
+// bytes are taken; the end-of-file flag follows the last look at a byte. A refused look is kept
+// in fault for the statement to raise once it has done what it still may.
 class StreamText final : public TextBytes {
  public:
-  explicit StreamText(int32_t stream) : stream_(stream) { met_end = stream_at(stream).at_eof; }
+  explicit StreamText(int32_t stream)
+      : stream_(stream), start_(stream_at(stream).position), start_eof_(stream_at(stream).at_eof) {
+    met_end = start_eof_;
+  }
   ~StreamText() override { stream_at(stream_).at_eof = met_end ? 1 : 0; }
   bool window(const uint8_t** data, size_t* length) override {
     int64_t available;
     const int32_t r = stream_read_ahead(stream_, data, &available);
     if (r != kStreamOk) {
-      stream_error_raise(r);
+      fault = r;
       return false;
     }
     *length = size_t(available);
     return true;
   }
   void advance(size_t count) override { stream_at(stream_).position += int64_t(count); }
+  // A refused read takes nothing: the position and the end flag go back to where they were.
+  void undo() {
+    stream_at(stream_).position = start_;
+    met_end = start_eof_;
+  }
+  // After a read that went through: a line end left open is kept on the stream, and the refusal
+  // met while looking past it is raised.
+  void finish() {
+    stream_at(stream_).open_line_end = open_line_end;
+    if (fault != kStreamOk) stream_error_raise(fault);
+  }
+  int32_t fault = kStreamOk;
 
  private:
   int32_t stream_;
+  int64_t start_;
+  bool start_eof_;
 };
+
+// Takes the other half of a line end left open by the stream's last text read, when it is
+// there. False after raising the refusal that is still in the way.
+bool open_line_end_close(int32_t i) {
+  const uint8_t end_byte = stream_at(i).open_line_end;
+  if (end_byte == 0) return true;
+  StreamText text(i);
+  const int32_t b = text_peek(text);
+  if (b == -2) {
+    stream_error_raise(text.fault);
+    return false;
+  }
+  if (b == (end_byte == '\r' ? '\n' : '\r')) text.advance(1);
+  stream_at(i).open_line_end = 0;
+  return true;
+}
+
+// The stream of an input file ready for a text read, or -1 after raising its error.
+int32_t text_stream(int32_t n) {
+  const int32_t i = input_stream(n);
+  return i >= 0 && open_line_end_close(i) ? i : -1;
+}
 
 // The line and item texts of the statements, kept to spare an allocation per statement.
 std::string scratch;
@@ -106,6 +146,7 @@ int32_t file_read_byte(int32_t stream) {
   StreamText text(stream);
   const int32_t b = text_peek(text);
   if (b >= 0) text.advance(1);
+  if (b == -2) stream_error_raise(text.fault);
   return b;
 }
 
@@ -113,7 +154,9 @@ void file_skip_line_end(int32_t stream, int32_t end_byte) {
   if (!stream_valid(stream)) return raise_error(258);
   StreamText text(stream);
   const int32_t other = end_byte == '\r' ? '\n' : '\r';
-  if (text_peek(text) == other) text.advance(1);
+  const int32_t b = text_peek(text);
+  if (b == other) text.advance(1);
+  if (b == -2) stream_error_raise(text.fault);
 }
 
 void file_print(int32_t n, const StringDesc* text, bool space_after, bool to_next_zone,
@@ -171,20 +214,21 @@ void file_print(int32_t n, const StringDesc* text, bool space_after, bool to_nex
 
 void file_line_input(int32_t n, StringDesc* target) try {
   if (error_is_pending()) return;
-  const int32_t i = input_stream(n);
+  const int32_t i = text_stream(n);
   if (i < 0) return;
   TextLine line;
-  TextRead r;
-  {
-    StreamText text(i);
-    r = text_line_read(text, &line, &scratch);
+  StreamText text(i);
+  const TextRead r = text_line_read(text, &line, &scratch);
+  if (r == TextRead::failed) {
+    text.undo();
+    return stream_error_raise(text.fault);
   }
-  if (r == TextRead::failed) return;
   if (r == TextRead::past_end) {
     assign_bytes(target, nullptr, 0);
     return raise_error(62);
   }
   assign_bytes(target, line.data, line.length);
+  text.finish();
   scratch_trim();
 } catch (...) {
   files_store_failed(kFileTransferExhausted);
@@ -192,19 +236,20 @@ void file_line_input(int32_t n, StringDesc* target) try {
 
 void file_input_string(int32_t n, StringDesc* target) try {
   if (error_is_pending()) return;
-  const int32_t i = input_stream(n);
+  const int32_t i = text_stream(n);
   if (i < 0) return;
-  TextRead r;
-  {
-    StreamText text(i);
-    r = text_item_read(text, &scratch);
+  StreamText text(i);
+  const TextRead r = text_item_read(text, &scratch);
+  if (r == TextRead::failed) {
+    text.undo();
+    return stream_error_raise(text.fault);
   }
-  if (r == TextRead::failed) return;
   if (r == TextRead::past_end) {
     assign_bytes(target, nullptr, 0);
     return raise_error(62);
   }
   assign_bytes(target, scratch);
+  text.finish();
   scratch_trim();
 } catch (...) {
   files_store_failed(kFileTransferExhausted);
@@ -212,16 +257,21 @@ void file_input_string(int32_t n, StringDesc* target) try {
 
 long double file_input_number(int32_t n, int32_t type) try {
   if (error_is_pending()) return 0;
-  const int32_t i = input_stream(n);
+  const int32_t i = text_stream(n);
   if (i < 0) return 0;
   NumberItem item;
-  TextRead r;
-  {
-    StreamText text(i);
-    r = text_number_read(text, &item);
+  StreamText text(i);
+  const TextRead r = text_number_read(text, &item);
+  if (r == TextRead::failed) {
+    text.undo();
+    stream_error_raise(text.fault);
+    return 0;
   }
   if (r == TextRead::past_end) raise_error(62);
   if (r != TextRead::ok || error_is_pending()) return 0;
+  // The item is read whole: its value stands even when a refusal met past its line end is
+  // raised.
+  text.finish();
   long double value;
   if (!number_convert(item, type, &value)) {
     raise_error(6);
@@ -267,6 +317,8 @@ StringDesc* input_chars(int32_t count, int32_t n, bool file_given) try {
   if (s.mode == kModeBinary) {
     // One read of count bytes, short at the end of the file. It goes in pieces so that a large
     // count takes memory only for the bytes the file holds.
+    // A refused piece refuses the whole read: nothing is taken and the position stays.
+    const int64_t start = s.position;
     int64_t left = count;
     int32_t r = count == 0 ? stream_read(i, kStreamNone, nullptr, 0) : kStreamOk;
     while (left > 0 && r == kStreamOk) {
@@ -277,13 +329,20 @@ StringDesc* input_chars(int32_t count, int32_t n, bool file_given) try {
       bytes.resize(at + size_t(bytes_read_last()));
       left -= bytes_read_last();
     }
-    if (r != kStreamOk && r != kStreamShortRead) stream_error_raise(r);
+    if (r != kStreamOk && r != kStreamShortRead) {
+      stream_at(i).position = start;
+      stream_error_raise(r);
+      return string_new(0, true);
+    }
     return new_text(bytes);
   }
-  TextRead r;
-  {
-    StreamText text(i);
-    r = text_chars_read(text, count, &bytes);
+  if (!open_line_end_close(i)) return string_new(0, true);
+  StreamText text(i);
+  const TextRead r = text_chars_read(text, count, &bytes);
+  if (r == TextRead::failed) {
+    text.undo();
+    stream_error_raise(text.fault);
+    return string_new(0, true);
   }
   if (r == TextRead::past_end) raise_error(62);
   return new_text(bytes);

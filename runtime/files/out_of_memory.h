@@ -10,6 +10,9 @@ struct StringDesc;
 constexpr int32_t kFileTablesExhausted = 505;    // file numbers, streams and their blocks
 constexpr int32_t kFileTransferExhausted = 506;  // texts, records, names and listings
 
+// Memory for a block of the file layer could not be had: the fatal error of that code.
+[[noreturn]] void files_out_of_memory(int32_t code);
+
 // Called from a catch (...) handler: memory exhaustion becomes the fatal error code; any other
 // exception goes on up.
 [[noreturn]] void files_store_failed(int32_t code);

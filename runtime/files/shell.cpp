@@ -40,9 +40,12 @@ void release_frames() {
 // Runs a program while the frame builder is held. The program may have changed any file, so
 // text reads look at them afresh.
 template <typename Start>
-int32_t run_held(Start start) try {
+int32_t run_held(Start start, bool waits) try {
+  // The program sees what was printed so far.
+  file_flush_all();
   hold_frames();
   const int32_t status = start();
+  if (!waits) stream_children_started();
   release_frames();
   stream_read_ahead_drop_all();
   return status < 0 ? 1 : status;
@@ -52,10 +55,13 @@ int32_t run_held(Start start) try {
 }
 
 int32_t run(const StringDesc* command, int32_t options) {
-  return run_held([&] {
-    const std::string text(reinterpret_cast<const char*>(command->text), size_t(command->length));
-    return platform_shell_run(text, (options & kShellNoWait) == 0);
-  });
+  return run_held(
+      [&] {
+        const std::string text(reinterpret_cast<const char*>(command->text),
+                               size_t(command->length));
+        return platform_shell_run(text, (options & kShellNoWait) == 0);
+      },
+      (options & kShellNoWait) == 0);
 }
 
 }  // namespace
@@ -72,7 +78,7 @@ int32_t run_shell_value(const StringDesc* command, int32_t options) {
 
 int32_t run_program_value(const std::string& path, const std::vector<std::string>& args) {
   if (error_is_pending()) return 0;
-  return run_held([&] { return platform_program_start(path, args, true); });
+  return run_held([&] { return platform_program_start(path, args, true); }, true);
 }
 
 int32_t command_interpreter_available() {

@@ -2,17 +2,26 @@
 #include "files/streams.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 
+#include "core/output_flush.h"
+#include "core/run_state.h"
+#include "core/thread_roles.h"
 #include "files/file_fields.h"
 #include "files/file_names.h"
+#include "files/file_statements.h"
+#include "files/out_of_memory.h"
 #include "files/serial_spec.h"
 #include "platform/file_io.h"
+#include "platform/process.h"
 #include "platform/serial.h"
+#include "platform/sleep.h"
 
 namespace {
 
@@ -36,6 +45,61 @@ std::vector<int32_t> free_streams;
 int64_t next_serial = 0;
 int64_t last_read_count = 0;
 
+// Output to a sequential file collects here and goes to the file in one transfer when the
+// buffer is full, and whenever someone could look at the file (see streams.h). Errors of the
+// buffered bytes surface at the statement that flushes them.
+constexpr int64_t kWriteBufferBytes = 65536;
+struct WriteBuffer {
+  std::unique_ptr<uint8_t[]> bytes;  // kWriteBufferBytes, made on the stream's first print
+  int fd = -1;                       // the stream's handle while bytes are held
+  int64_t start = 0;                 // file offset of bytes[0]
+  int64_t length = 0;                // 0: nothing held
+};
+std::vector<WriteBuffer> write_buffers;  // parallel to StreamTable
+// Buffers holding bytes: while it is 0 no operation needs to look for any.
+std::atomic<int32_t> buffers_holding{0};
+
+// The buffers and their table are the program thread's, except at a fatal end, which may come
+// from another thread and flushes them there. This guard keeps the two apart: the program
+// thread holds it while it changes a buffer or the table.
+std::atomic<bool> buffers_guard{false};
+thread_local bool guard_held = false;
+
+class BufferGuard {
+ public:
+  // Waits for the guard, at most limit_ms when limit_ms >= 0. A thread holding it already goes
+  // on (a fatal error raised while it is held).
+  explicit BufferGuard(int32_t limit_ms = -1) {
+    if (guard_held) {
+      taken_ = true;
+      return;
+    }
+    for (int32_t waited = 0; buffers_guard.exchange(true, std::memory_order_acquire); ++waited) {
+      if (limit_ms >= 0 && waited >= limit_ms) return;
+      platform_sleep(1);
+    }
+    guard_held = true;
+    owned_ = true;
+    taken_ = true;
+  }
+  ~BufferGuard() {
+    if (!owned_) return;
+    guard_held = false;
+    buffers_guard.store(false, std::memory_order_release);
+  }
+  BufferGuard(const BufferGuard&) = delete;
+  BufferGuard& operator=(const BufferGuard&) = delete;
+  bool taken() const { return taken_; }
+
+ private:
+  bool owned_ = false;
+  bool taken_ = false;
+};
+
+// Commands started without waiting may still change files; when one ends, what was read ahead
+// is read again.
+bool children_running = false;
+
 // Drops what any stream of i's file has read ahead.
 void read_ahead_drop_file(int32_t i) {
   const FileIdentity& file = stream_files[size_t(i)];
@@ -49,6 +113,87 @@ void read_ahead_drop_file(int32_t i) {
 int32_t read_fault_code(FileFault f) {
   return f == FileFault::access_denied || f == FileFault::lock_violation ? kStreamAccessDenied
                                                                          : kStreamIoFailure;
+}
+
+// Writes out what b holds, with the guard held; the result of the write, and the bytes that
+// reached the file in *written. The rest are gone, as those of a refused write statement are.
+int32_t buffer_write_out(WriteBuffer& b, int64_t* written) {
+  *written = 0;
+  if (b.length == 0) return kStreamOk;
+  FileFault fault;
+  const int64_t put = platform_file_write(b.fd, b.start, b.bytes.get(), b.length, &fault);
+  const int64_t length = b.length;
+  b.length = 0;
+  buffers_holding.fetch_sub(1, std::memory_order_relaxed);
+  if (put < 0) return read_fault_code(fault);
+  *written = put;
+  return put < length ? kStreamShortWrite : kStreamOk;
+}
+
+// Flushes stream i's buffer on the program thread: other streams of its file read afresh. Bytes
+// that did not reach the file do not count: the position goes back to the end of those that did.
+int32_t buffer_flush(int32_t i) {
+  WriteBuffer& b = write_buffers[size_t(i)];
+  if (b.length == 0) return kStreamOk;
+  BufferGuard guard;
+  read_ahead_drop_file(i);
+  const int64_t start = b.start;
+  int64_t written;
+  const int32_t r = buffer_write_out(b, &written);
+  if (r != kStreamOk) StreamTable[size_t(i)].position = start + written;
+  return r;
+}
+
+// Flushes the buffers of every stream of i's file (with i's own unless others_only); the first
+// failure's result.
+int32_t file_buffers_flush(int32_t i, bool others_only) {
+  if (buffers_holding.load(std::memory_order_relaxed) == 0) return kStreamOk;
+  const FileIdentity& file = stream_files[size_t(i)];
+  const bool own = !StreamTable[size_t(i)].com_port;
+  int32_t result = kStreamOk;
+  for (size_t other = 0; other < StreamTable.size(); ++other) {
+    if (write_buffers[other].length == 0) continue;
+    const bool same = other == size_t(i) ? !others_only : own && stream_files[other] == file;
+    if (!same) continue;
+    const int32_t r = buffer_flush(int32_t(other));
+    if (result == kStreamOk) result = r;
+  }
+  return result;
+}
+
+// Adds bytes to stream i's buffer, flushing it first when they do not follow its bytes or do not
+// fit.
+int32_t buffer_append(int32_t i, const void* data, int64_t count) {
+  StreamRecord& s = StreamTable[size_t(i)];
+  WriteBuffer& b = write_buffers[size_t(i)];
+  int32_t result = kStreamOk;
+  if (b.length > 0 && (b.start + b.length != s.position || b.length + count > kWriteBufferBytes)) {
+    result = buffer_flush(i);
+    if (result != kStreamOk) return result;
+  }
+  if (!b.bytes) {
+    auto* bytes = new (std::nothrow) uint8_t[size_t(kWriteBufferBytes)];
+    if (!bytes) files_out_of_memory(kFileTablesExhausted);
+    BufferGuard guard;
+    b.bytes.reset(bytes);
+  }
+  BufferGuard guard;
+  if (b.length == 0) {
+    b.fd = stream_handles[size_t(i)];
+    b.start = s.position;
+    buffers_holding.fetch_add(1, std::memory_order_relaxed);
+    output_flush_hook_set(file_flush_all);
+  }
+  std::memcpy(b.bytes.get() + b.length, data, size_t(count));
+  b.length += count;
+  s.position += count;
+  return result;
+}
+
+void children_check() {
+  if (!children_running) return;
+  if (platform_unwaited_reap() > 0) stream_read_ahead_drop_all();
+  children_running = platform_unwaited_running();
 }
 
 int32_t open_fault_code(FileFault f) {
@@ -129,6 +274,8 @@ int32_t open_file(int32_t i, const std::string& path, int32_t creation) {
       stream_handles[size_t(i)] = fd;
       stream_files[size_t(i)] = platform_file_identity(fd);
       if (creation == 2 && platform_file_size(fd) > 0) {
+        // Bytes other streams hold back would land behind the cut.
+        file_buffers_flush(i, true);
         read_ahead_drop_file(i);
         if (!platform_file_truncate(fd)) {
           platform_file_close(fd);
@@ -203,13 +350,16 @@ int32_t stream_alloc() {
     // Every parallel array grows before the stream counts, so a failed growth leaves none half
     // made.
     const size_t count = size_t(i) + 1;
+    BufferGuard guard;
     stream_handles.reserve(count);
     read_aheads.reserve(count);
     stream_files.reserve(count);
+    write_buffers.reserve(count);
     StreamTable.emplace_back();
     stream_handles.push_back(-1);
     read_aheads.emplace_back();
     stream_files.emplace_back();
+    write_buffers.emplace_back();
   }
   StreamTable[size_t(i)] = StreamRecord{};
   stream_handles[size_t(i)] = -1;
@@ -238,6 +388,7 @@ int32_t stream_release(int32_t i) {
 
 int32_t stream_close(int32_t i) {
   if (!stream_valid(i)) return kStreamBadIndex;
+  const int32_t flushed = buffer_flush(i);
   field_bindings_release(i);
   StreamRecord& s = StreamTable[size_t(i)];
   std::free(s.record_buffer);
@@ -253,7 +404,8 @@ int32_t stream_close(int32_t i) {
     }
   }
   stream_handles[size_t(i)] = -1;
-  return stream_release(i);
+  const int32_t released = stream_release(i);
+  return flushed != kStreamOk ? flushed : released;
 }
 
 int32_t stream_open(const uint8_t* name, int32_t length, int32_t access, int32_t share,
@@ -276,9 +428,11 @@ int32_t stream_open(const uint8_t* name, int32_t length, int32_t access, int32_t
 int32_t stream_seek(int32_t i, int64_t offset) {
   if (!stream_valid(i)) return kStreamBadIndex;
   if (offset < 0) return kStreamNegative;
+  const int32_t flushed = buffer_flush(i);
   StreamTable[size_t(i)].position = offset;
+  StreamTable[size_t(i)].open_line_end = 0;
   read_aheads[size_t(i)].length = 0;
-  return kStreamOk;
+  return flushed;
 }
 
 namespace {
@@ -298,6 +452,8 @@ int32_t stream_read(int32_t i, int64_t start, void* buffer, int64_t count) {
   last_read_count = 0;
   const int32_t begun = stream_transfer_begin(i, true, start, count);
   if (begun != kStreamOk) return begun;
+  const int32_t flushed = file_buffers_flush(i, false);
+  if (flushed != kStreamOk) return flushed;
   StreamRecord& s = StreamTable[size_t(i)];
   const int fd = stream_handles[size_t(i)];
   FileFault fault;
@@ -329,6 +485,13 @@ int32_t stream_write(int32_t i, int64_t start, const void* buffer, int64_t count
   const int32_t begun = stream_transfer_begin(i, false, start, count);
   if (begun != kStreamOk) return begun;
   StreamRecord& s = StreamTable[size_t(i)];
+  if (!s.com_port) {
+    const int32_t flushed = file_buffers_flush(i, true);
+    if (flushed != kStreamOk) return flushed;
+    if (s.mode == kModeOutput && count <= kWriteBufferBytes) return buffer_append(i, buffer, count);
+    const int32_t own = buffer_flush(i);
+    if (own != kStreamOk) return own;
+  }
   const int fd = stream_handles[size_t(i)];
   FileFault fault;
   if (!s.com_port) read_ahead_drop_file(i);
@@ -347,6 +510,8 @@ int64_t stream_position(int32_t i) {
 int64_t stream_size(int32_t i) {
   if (!stream_valid(i)) return kStreamBadIndex;
   if (StreamTable[size_t(i)].com_port) return kStreamWrongDirection;
+  const int32_t flushed = file_buffers_flush(i, false);
+  if (flushed != kStreamOk) return flushed;
   int64_t size = platform_file_size(stream_handles[size_t(i)]);
   return size < 0 ? kStreamWrongDirection : size;
 }
@@ -354,6 +519,9 @@ int64_t stream_size(int32_t i) {
 int32_t stream_at_end(int32_t i) {
   // Bytes read ahead at the position are bytes before the end, as the next read will see them.
   if (stream_valid(i)) {
+    children_check();
+    const int32_t flushed = file_buffers_flush(i, false);
+    if (flushed != kStreamOk) return flushed;
     const ReadAhead& block = read_aheads[size_t(i)];
     const int64_t position = StreamTable[size_t(i)].position;
     if (block.length > 0 && position >= block.start && position < block.start + block.length) {
@@ -388,6 +556,8 @@ int32_t lock_change(int32_t i, int64_t first, int64_t last, bool unlock) {
   const int64_t length = lock_length(&first, last);
   if (length == kStreamNegative) return kStreamNegative;
   if (StreamTable[size_t(i)].com_port) return kStreamIoFailure;
+  const int32_t flushed = file_buffers_flush(i, false);
+  if (flushed != kStreamOk) return flushed;
   const int fd = stream_handles[size_t(i)];
   // Another stream of this file may now be refused what it read ahead.
   read_ahead_drop_file(i);
@@ -438,10 +608,16 @@ int32_t stream_read_ahead(int32_t i, const uint8_t** data, int64_t* length) {
   if (!stream_valid(i)) return kStreamBadIndex;
   const StreamRecord& s = StreamTable[size_t(i)];
   if (!s.readable) return kStreamWrongDirection;
+  children_check();
+  const int32_t flushed = file_buffers_flush(i, false);
+  if (flushed != kStreamOk) return flushed;
   ReadAhead& block = read_aheads[size_t(i)];
   const int64_t position = s.position;
   if (block.length == 0 || position < block.start || position >= block.start + block.length) {
-    if (!block.bytes) block.bytes = std::make_unique<uint8_t[]>(size_t(kReadAheadBytes));
+    if (!block.bytes) {
+      block.bytes.reset(new (std::nothrow) uint8_t[size_t(kReadAheadBytes)]);
+      if (!block.bytes) files_out_of_memory(kFileTablesExhausted);
+    }
     block.length = 0;
     block.start = position;
     const int fd = stream_handles[size_t(i)];
@@ -468,4 +644,27 @@ int32_t stream_read_ahead(int32_t i, const uint8_t** data, int64_t* length) {
 
 void stream_read_ahead_drop_all() {
   for (ReadAhead& block : read_aheads) block.length = 0;
+}
+
+void stream_children_started() {
+  children_running = true;
+}
+
+void file_flush_all() {
+  if (buffers_holding.load(std::memory_order_relaxed) == 0) return;
+  if (threads_started.load(kRelaxed) != 0 && thread_role() != ThreadRole::program) {
+    // A fatal end on another thread: the program thread may be inside a file statement, so
+    // only the buffers are touched, and not for long.
+    BufferGuard guard(200);
+    if (!guard.taken()) return;
+    int64_t written;
+    for (WriteBuffer& b : write_buffers) buffer_write_out(b, &written);
+    return;
+  }
+  int32_t result = kStreamOk;
+  for (size_t i = 0; i < write_buffers.size(); ++i) {
+    const int32_t r = buffer_flush(int32_t(i));
+    if (result == kStreamOk) result = r;
+  }
+  if (result != kStreamOk) stream_error_raise(result);
 }

@@ -56,6 +56,9 @@ struct StreamRecord {
   uint32_t cs_ms;
   uint32_t ds_ms;
   uint32_t op_ms;
+  // Text reads: a CR or LF taken whose other half could not be looked for (a lock met there);
+  // the next text read takes that half first when it is there. 0 when none.
+  uint8_t open_line_end;
 };
 
 // The open streams, indexed from 0. A record stays at its index while it is open.
@@ -100,5 +103,19 @@ int64_t bytes_read_last();
 int32_t stream_read_ahead(int32_t i, const uint8_t** data, int64_t* length);
 // Forgets every block read ahead: another program may have changed the files.
 void stream_read_ahead_drop_all();
+// A command was started without waiting: when it ends, blocks read ahead are read again.
+void stream_children_started();
+
+// Output to a sequential file (mode output or append) collects in the stream's buffer. It goes
+// to the file when the buffer is full or the stream closes; before any read, seek, lock,
+// unlock, size or end-of-file query of the stream, and before any read, write, lock, unlock or
+// query through another stream of the same file; before another program runs; when the
+// program waits; and at the end of the run. A failed flush drops the bytes and its result (or
+// error) belongs to the operation that flushed.
+
+// Flushes every stream's buffer; a failure raises its runtime error (70 for a lock or access
+// refusal, else 75). Any thread may call it (a fatal end): off the program thread it only
+// writes the buffers out.
+void file_flush_all();
 // Bytes waiting on a serial port, or -1 when the system cannot tell (or it is a file).
 int64_t stream_bytes_waiting(int32_t i);

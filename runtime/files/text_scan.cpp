@@ -44,12 +44,15 @@ class TextByteSource final : public ByteSource {
   TextBytes& text_;
 };
 
-// After a CR or LF: takes the next byte when it is the other half of the pair.
-bool take_pair(TextBytes& text, uint8_t end_byte) {
+// After a CR or LF: takes the next byte when it is the other half of the pair. When that byte
+// cannot be looked at, the line end stays open: what ended there is whole all the same.
+void take_pair(TextBytes& text, uint8_t end_byte) {
   const int32_t b = text_peek(text);
-  if (b == -2) return false;
+  if (b == -2) {
+    text.open_line_end = end_byte;
+    return;
+  }
   if (b == (end_byte == '\r' ? '\n' : '\r')) text.advance(1);
-  return true;
 }
 
 }  // namespace
@@ -106,7 +109,8 @@ TextRead text_line_read(TextBytes& text, TextLine* line, std::string* scratch) {
       scratch->assign(reinterpret_cast<const char*>(data), k);
       line->data = reinterpret_cast<const uint8_t*>(scratch->data());
     }
-    return take_pair(text, end_byte) ? TextRead::ok : TextRead::failed;
+    take_pair(text, end_byte);
+    return TextRead::ok;
   }
 }
 
@@ -142,7 +146,7 @@ TextRead text_item_read(TextBytes& text, std::string* item) {
     while (!item->empty() && (item->back() == ' ' || item->back() == '\t')) item->pop_back();
   }
   if (b == -2) return TextRead::failed;
-  if ((b == '\r' || b == '\n') && !take_pair(text, uint8_t(b))) return TextRead::failed;
+  if (b == '\r' || b == '\n') take_pair(text, uint8_t(b));
   return TextRead::ok;
 }
 
@@ -159,7 +163,7 @@ TextRead text_number_read(TextBytes& text, NumberItem* item) {
     source.take();
   } else if (separator == '\r' || separator == '\n') {
     source.take();
-    if (!take_pair(text, uint8_t(separator))) return TextRead::failed;
+    take_pair(text, uint8_t(separator));
   }
   return source.failed ? TextRead::failed : TextRead::ok;
 }

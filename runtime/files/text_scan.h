@@ -20,6 +20,9 @@ class TextBytes {
   virtual void advance(size_t count) = 0;
   // Whether the last look at a byte met the end of the data or byte 26 (a file's end flag).
   bool met_end = false;
+  // A line end (CR or LF) that ended what was read, whose other half could not be looked for
+  // because the source failed there; 0 when there is none. What was read is whole all the same.
+  uint8_t open_line_end = 0;
 };
 
 // A byte buffer as text: the buffer-level entry of every reader below.
@@ -50,8 +53,8 @@ enum class TextRead {
 int32_t text_peek(TextBytes& text);
 
 // A line up to CR, LF or the end; the line end and the other half of a CR LF or LF CR pair are
-// taken. The line is valid until the next read on the same text; it points into the window or
-// into scratch.
+// taken (a failed look for the other half leaves it open, see open_line_end). The line is valid
+// until the next read on the same text; it points into the window or into scratch.
 struct TextLine {
   const uint8_t* data = nullptr;
   size_t length = 0;

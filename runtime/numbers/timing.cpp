@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/events.h"
+#include "core/output_flush.h"
 #include "core/run_state.h"
 #include "errors/errors.h"
 #include "platform/clock.h"
@@ -104,6 +105,7 @@ void limit_rate(double rate) {
 
 void sleep_for(int32_t seconds, bool seconds_given) {
   if (error_is_pending()) return;
+  output_flush();  // what the program printed to files is there while it sleeps
   sleep_wake.store(0, kRelaxed);
   const int64_t start = seconds_given ? clock_ms() : 0;
   const int64_t duration = seconds_given ? int64_t(seconds) * 1000 : 0;
@@ -137,6 +139,7 @@ void delay_for(double seconds) {
     raise_error(5);
     return;
   }
+  output_flush();
   const double duration = seconds * 1000;
   int64_t start = clock_ms();
   int64_t last = start;

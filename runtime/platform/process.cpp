@@ -15,12 +15,14 @@ namespace {
 
 // Children started without waiting; reaped whenever another process is started.
 std::vector<pid_t> unwaited;
+int32_t ended_unreported = 0;
 
 void reap_finished() {
   for (size_t i = 0; i < unwaited.size();) {
     int status;
     if (waitpid(unwaited[i], &status, WNOHANG) != 0) {
       unwaited.erase(unwaited.begin() + long(i));
+      ++ended_unreported;
     } else {
       ++i;
     }
@@ -60,6 +62,17 @@ int32_t platform_program_start(const std::string& path, const std::vector<std::s
   argv.push_back(path);
   argv.insert(argv.end(), args.begin(), args.end());
   return spawn(path, argv, wait);
+}
+
+int32_t platform_unwaited_reap() {
+  reap_finished();
+  const int32_t ended = ended_unreported;
+  ended_unreported = 0;
+  return ended;
+}
+
+bool platform_unwaited_running() {
+  return !unwaited.empty();
 }
 
 std::string platform_executable_path() {

@@ -15,6 +15,11 @@ int32_t platform_shell_run(const std::string& command, bool wait);
 int32_t platform_program_start(const std::string& path, const std::vector<std::string>& args,
                                bool wait);
 
+// Children started without waiting: how many have ended since the last call (they are reaped),
+// and whether any is still running.
+int32_t platform_unwaited_reap();
+bool platform_unwaited_running();
+
 // Full path of the running executable, or empty when the system cannot tell.
 std::string platform_executable_path();
 

@@ -39,6 +39,8 @@ void take_over(StringDesc* dst, StringDesc* src) {
   if (uint32_t(src->temp_index) == temps.count - 1) --temps.count;
   dst->text = src->text;
   dst->length = src->length;
+  // A routine's result handed back as a temporary keeps its ShortDescriptor until here.
+  if (src->short_desc) short_desc_release(src);
   desc_give_back(src);
   short_desc_update(dst);
 }

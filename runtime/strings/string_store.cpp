@@ -44,6 +44,53 @@ size_t descriptor_block_count = 0;
 
 FieldUnbindHook field_unbind_hook = nullptr;
 
+// ShortDescriptors given back by strings that were freed while other descriptors lay below them
+// (nearer top): one bit per 4-byte slot of the segment, set while the slot is free. A slot
+// given back at top raises top instead, past every free slot above it, so top always stands at
+// a live descriptor or at the reserved bytes.
+constexpr uint32_t kShortDescLimit = kConvSegmentSize - 8;
+constexpr uint32_t kShortDescWords = kConvSegmentSize / 4 / 64;
+uint64_t short_desc_free_bits[kShortDescWords];
+uint32_t short_desc_free_count = 0;
+
+bool short_desc_slot_free(uint32_t offset) {
+  const uint32_t slot = offset / 4;
+  return (short_desc_free_bits[slot / 64] >> (slot % 64)) & 1;
+}
+
+void short_desc_slot_mark(uint32_t offset, bool free) {
+  const uint32_t slot = offset / 4;
+  const uint64_t bit = uint64_t(1) << (slot % 64);
+  if (free) {
+    short_desc_free_bits[slot / 64] |= bit;
+    ++short_desc_free_count;
+  } else {
+    short_desc_free_bits[slot / 64] &= ~bit;
+    --short_desc_free_count;
+  }
+}
+
+// Raises top past the free slots just above it.
+void short_desc_top_trim() {
+  ConvSegmentArea& seg = ConvStringSegment;
+  while (seg.top < kShortDescLimit && short_desc_slot_free(seg.top)) {
+    short_desc_slot_mark(seg.top, false);
+    seg.top += 4;
+  }
+}
+
+// A free slot at or above top (there is one: short_desc_free_count > 0), taken.
+uint32_t short_desc_take_free() {
+  for (uint32_t word = ConvStringSegment.top / 4 / 64; word < kShortDescWords; ++word) {
+    const uint64_t bits = short_desc_free_bits[word];
+    if (bits == 0) continue;
+    const uint32_t offset = (word * 64 + uint32_t(__builtin_ctzll(bits))) * 4;
+    short_desc_slot_mark(offset, false);
+    return offset;
+  }
+  return 0;
+}
+
 void* checked_calloc(size_t count, size_t size, int32_t code) {
   void* p = std::calloc(count, size);
   if (!p) raise_error(code);
@@ -99,13 +146,22 @@ void put_le16(uint8_t* p, uint32_t v) {
   p[1] = uint8_t(v >> 8);
 }
 
-// Gives a segment-resident permanent string its ShortDescriptor below top.
+// Gives a segment-resident permanent string its ShortDescriptor: a slot given back earlier, or
+// a new one below top.
 void short_desc_new(StringDesc* d, int32_t code) {
   ConvSegmentArea& seg = ConvStringSegment;
-  if (seg.top < 4 || seg.top - 4 < seg.used) raise_error(code);
-  seg.top -= 4;
-  d->short_desc = seg.start + seg.top;
-  d->short_desc_offset = uint16_t(seg.top);
+  uint32_t offset;
+  if (short_desc_free_count > 0) {
+    offset = short_desc_take_free();
+  } else {
+    // Texts of freed strings may stand in the way: they go first.
+    if (seg.top < 4 || seg.top - 4 < seg.used) conv_compact(0);
+    if (seg.top < 4 || seg.top - 4 < seg.used) raise_error(code);
+    seg.top -= 4;
+    offset = seg.top;
+  }
+  d->short_desc = seg.start + offset;
+  d->short_desc_offset = uint16_t(offset);
   short_desc_write(d);
 }
 
@@ -139,8 +195,10 @@ void strings_init() {
 
   ConvStringSegment.start = ConvMemory + kConvStringSegmentBase;
   ConvStringSegment.used = kConvTextBase;
-  ConvStringSegment.top = kConvSegmentSize - 8;
+  ConvStringSegment.top = kShortDescLimit;
   std::memset(ConvStringSegment.start + ConvStringSegment.top, 0, 8);
+  std::memset(short_desc_free_bits, 0, sizeof short_desc_free_bits);
+  short_desc_free_count = 0;
 
   // The shared strings are handed out by many operations, so nobody may release them: they
   // are constants, which string_free leaves alone.
@@ -258,6 +316,20 @@ void short_desc_write(StringDesc* d) {
   if (!d->short_desc) return;
   put_le16(d->short_desc, uint32_t(d->length));
   put_le16(d->short_desc + 2, uint32_t(d->text - ConvStringSegment.start));
+}
+
+void short_desc_release(StringDesc* d) {
+  const uint32_t offset = d->short_desc_offset;
+  d->short_desc = nullptr;
+  d->short_desc_offset = 0;
+  ConvSegmentArea& seg = ConvStringSegment;
+  if (offset < seg.top || offset >= kShortDescLimit || short_desc_slot_free(offset)) return;
+  if (offset == seg.top) {
+    seg.top += 4;
+    short_desc_top_trim();
+  } else {
+    short_desc_slot_mark(offset, true);
+  }
 }
 
 void string_field_unbind(StringDesc* d) {
@@ -378,7 +450,15 @@ uint32_t conv_segment_top() {
 }
 
 void conv_segment_top_set(uint32_t top) {
-  ConvStringSegment.top = top;
+  // Descriptors come back when their strings are freed, so top already stands at the lowest
+  // live one: moving it higher would hand a live string's descriptor out again, and moving it
+  // lower would leave slots nobody owns. What a routine's exit can still give back are free
+  // slots up to its mark.
+  ConvSegmentArea& seg = ConvStringSegment;
+  while (seg.top < top && seg.top < kShortDescLimit && short_desc_slot_free(seg.top)) {
+    short_desc_slot_mark(seg.top, false);
+    seg.top += 4;
+  }
 }
 
 void field_unbind_hook_set(FieldUnbindHook hook) {

@@ -139,8 +139,11 @@ void area_list_pack(AreaList list);
 void temp_list_grow();
 // Rewrites the ShortDescriptor of d, if it has one, from its text and length.
 void short_desc_write(StringDesc* d);
+// Gives d's ShortDescriptor back for the next segment string or view (string_free does).
+void short_desc_release(StringDesc* d);
 
-// The ConvStringSegment's top; a routine saves it on entry and restores it on exit.
+// The ConvStringSegment's top; a routine saves it on entry and restores it on exit (which gives
+// back only descriptor slots that are free: freed strings give theirs back at once).
 uint32_t conv_segment_top();
 void conv_segment_top_set(uint32_t top);
 

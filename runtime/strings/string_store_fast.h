@@ -96,10 +96,11 @@ inline void temp_register(StringDesc* d) {
 }
 
 // string_free.
-// Unbinds d, takes it off the temporary list and gives its text back to its area; the
-// descriptor itself stays with the caller.
+// Unbinds d, takes it off the temporary list and gives its text and its ShortDescriptor back;
+// the descriptor itself stays with the caller.
 [[gnu::always_inline]] inline void string_storage_release(StringDesc* d) {
   if (d->field_link) string_field_unbind(d);
+  if (d->short_desc) short_desc_release(d);
   if (d->temp_index != 0) {
     SlotList& temps = TempStringList;
     temps.slots[d->temp_index] = released_slot();

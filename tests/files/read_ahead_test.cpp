@@ -1,9 +1,13 @@
 // Text reads through read-ahead blocks: every statement sees what writes, seeks, locks and other
 // programs did before it, positions stay exact, and lines that cross blocks come out whole.
+#include <dirent.h>
+
+#include <fstream>
 #include <random>
 
 #include "files/file_records.h"
 #include "files/file_text.h"
+#include "files/number_scan.h"
 #include "files/shell.h"
 #include "files_fixture.h"
 
@@ -87,20 +91,163 @@ TEST_F(FilesTest, LinesAcrossBlocksComeOutWholeAtExactPositions) {
   EXPECT_EQ(stream_of(2).position, count);
 }
 
-TEST_F(FilesTest, PrintWritesEachItemAtOnce) {
+TEST_F(FilesTest, PrintJoinsEachItemWithItsSpacesAndLineEnd) {
   open("p.txt", kOpenOutput, 1);
-  open("p.txt", kOpenBinary, 2);
-  const std::string big(10000, 'b');
+  const std::string big(100000, 'b');
   file_print(1, lit("ab"), true, true, false);
-  EXPECT_EQ(read_file("p.txt"), "ab" + std::string(12, ' '));
   file_print(1, lit(big), false, false, true);
-  EXPECT_EQ(read_file("p.txt"), "ab" + std::string(12, ' ') + big + "\r\n");
+  file_print(1, lit("c"), false, false, true);
   EXPECT_EQ(stream_of(1).column, 1);
-  // A lock of the other handle refuses the whole item; nothing of it is written.
-  file_lock(2, 0, 0, 0);
-  file_print(1, lit("x"), false, false, true);
+  EXPECT_EQ(stream_of(1).position, int64_t(14 + big.size() + 2 + 3));
+  file_close(1, 1);
+  EXPECT_EQ(read_file("p.txt"), "ab" + std::string(12, ' ') + big + "\r\nc\r\n");
+}
+
+// A lock of another handle met while reading: what was read whole before it is delivered, and a
+// read that cannot finish takes nothing.
+TEST_F(FilesTest, LinesMeetingAnotherHandlesLockAreNeitherLostNorCut) {
+  write_file("t.txt", "one\r\ntwo\r\nthree\r\n");
+  open("t.txt", kOpenInput, 1);
+  open("t.txt", kOpenBinary, 2);
+  EXPECT_EQ(line_of(1), "one");
+
+  // The byte after the line end of "two" (its LF) is locked: the line is whole all the same.
+  file_lock(2, 10, 10, kLockFirstGiven | kLockLastGiven);
+  ASSERT_EQ(take_error(), 0u);
+  StringDesc* line = string_new(0, false);
+  file_line_input(1, line);
   EXPECT_EQ(take_error(), 70u);
-  EXPECT_EQ(read_file("p.txt").size(), 14 + big.size() + 2);
+  EXPECT_EQ(text_of(line), "two");
+  // Still locked: the next read is refused before it takes anything.
+  file_line_input(1, line);
+  EXPECT_EQ(take_error(), 70u);
+  EXPECT_EQ(text_of(line), "two");
+  file_unlock(2, 10, 10, kLockFirstGiven | kLockLastGiven);
+  EXPECT_EQ(line_of(1), "three") << "the pair of the open line end is taken first";
+  EXPECT_EQ(take_error(), 0u);
+
+  // A lock inside the line refuses the whole line and leaves the position.
+  file_seek(1, 6);
+  file_lock(2, 8, 8, kLockFirstGiven | kLockLastGiven);
+  file_line_input(1, line);
+  EXPECT_EQ(take_error(), 70u);
+  EXPECT_EQ(text_of(line), "two") << "unchanged";
+  EXPECT_EQ(stream_of(1).position, 5);
+  file_unlock(2, 8, 8, kLockFirstGiven | kLockLastGiven);
+  EXPECT_EQ(line_of(1), "two");
+
+  // Items and numbers keep what was read whole in the same way.
+  write_file("i.txt", "abc\r\n42\r\nx\r\n");
+  open("i.txt", kOpenInput, 3);
+  open("i.txt", kOpenBinary, 4);
+  file_lock(4, 5, 5, kLockFirstGiven | kLockLastGiven);
+  file_input_string(3, line);
+  EXPECT_EQ(take_error(), 70u);
+  EXPECT_EQ(text_of(line), "abc");
+  file_unlock(4, 5, 5, kLockFirstGiven | kLockLastGiven);
+  file_lock(4, 9, 9, kLockFirstGiven | kLockLastGiven);
+  EXPECT_EQ(file_input_number(3, kNumberFloat), 42);
+  EXPECT_EQ(take_error(), 70u);
+  file_unlock(4, 9, 9, kLockFirstGiven | kLockLastGiven);
+  file_input_string(3, line);
+  EXPECT_EQ(text_of(line), "x");
+  EXPECT_EQ(take_error(), 0u);
+}
+
+TEST_F(FilesTest, ARefusedBinaryReadOfAnySizeTakesNothing) {
+  const int64_t size = 3 << 20;
+  write_file("b.dat", std::string(size_t(size), 'b'));
+  open("b.dat", kOpenBinary, 1);
+  open("b.dat", kOpenBinary, 2);
+  file_lock(2, 2 << 20, 2 << 20, kLockFirstGiven | kLockLastGiven);
+  ASSERT_EQ(take_error(), 0u);
+  for (const int32_t count : {10, int32_t(size)}) {
+    file_seek(1, 2 << 20);  // the locked byte is the first one read
+    if (count > 10) file_seek(1, 1);
+    const int64_t before = stream_of(1).position;
+    StringDesc* got = input_chars(count, 1, true);
+    EXPECT_EQ(take_error(), 70u) << count;
+    EXPECT_EQ(got->length, 0) << count;
+    EXPECT_EQ(stream_of(1).position, before) << count;
+  }
+  file_unlock(2, 2 << 20, 2 << 20, kLockFirstGiven | kLockLastGiven);
+  EXPECT_EQ(input_chars(int32_t(size), 1, true)->length, size);
+  EXPECT_EQ(take_error(), 0u);
+}
+
+// Whether every child of this process has ended (is a zombie not yet reaped).
+bool children_ended() {
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return false;
+  bool all = true;
+  while (dirent* task = readdir(tasks)) {
+    if (task->d_name[0] == '.') continue;
+    std::ifstream children(std::string("/proc/self/task/") + task->d_name + "/children");
+    for (int pid; children >> pid;) {
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      const size_t close = text.rfind(')');
+      if (close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z') {
+        all = false;
+      }
+    }
+  }
+  closedir(tasks);
+  return all;
+}
+
+TEST_F(FilesTest, ACommandThatRanWithoutWaitingIsSeenOnceItHasEnded) {
+  write_file("t.txt", "one\r\ntwo\r\n");
+  open("t.txt", kOpenInput, 1);
+  run_shell(lit("sleep 0.5; printf 2 | dd of=t.txt bs=1 seek=5 conv=notrunc 2>/dev/null"),
+            kShellNoWait);
+  // Read while the command still sleeps: the whole file is read ahead now.
+  EXPECT_EQ(line_of(1), "one");
+  ASSERT_EQ(read_file("t.txt"), "one\r\ntwo\r\n") << "the command wrote too soon";
+  ASSERT_TRUE(eventually([] { return read_file("t.txt") == "one\r\n2wo\r\n"; }));
+  ASSERT_TRUE(eventually(children_ended));
+  EXPECT_EQ(line_of(1), "2wo");
+  EXPECT_EQ(take_error(), 0u);
+}
+
+// Memory for a read-ahead block that cannot be had ends the run with the file layer's own
+// fatal error.
+bool refuse_blocks = false;
+
+}  // namespace
+
+void* operator new[](std::size_t size) {
+  if (refuse_blocks && size == 65536) throw std::bad_alloc();
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return operator new[](size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+TEST_F(FilesTest, NoMemoryForAReadAheadBlockEndsWithError505) {
+  write_file("t.txt", "one\r\n");
+  // Streams keep their block for the next file opened on them: the last one here is new.
+  const int32_t fresh = stream_count() + 1;
+  for (int32_t n = 1; n <= fresh; ++n) open("t.txt", kOpenInput, n);
+  EXPECT_EXIT(
+      {
+        refuse_blocks = true;
+        line_of(fresh);
+      },
+      ::testing::ExitedWithCode(0), "Critical Error #5\nOut of memory");
 }
 
 }  // namespace

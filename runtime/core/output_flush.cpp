@@ -1,0 +1,16 @@
+// The registered flush of held-back output.
+#include "core/output_flush.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<void (*)()> flush_hook{nullptr};
+}  // namespace
+
+void output_flush_hook_set(void (*flush)()) {
+  flush_hook.store(flush, std::memory_order_release);
+}
+
+void output_flush() {
+  if (void (*flush)() = flush_hook.load(std::memory_order_acquire)) flush();
+}
