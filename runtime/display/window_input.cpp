@@ -23,6 +23,7 @@
 #undef min
 #undef max
 
+#include "display/window_scale.h"
 #include "input/mouse.h"
 #include "input/window_keys.h"
 
@@ -253,6 +254,7 @@ int32_t key_code(XKeyEvent& key) {
 
 void translate_key(Display* dpy, const InputReport& r) {
   const bool down = r.kind == ReportKind::key_press;
+  if (window_scale_key(dpy, r.keycode, r.state, down)) return;
   XKeyEvent key{};
   key.type = down ? KeyPress : KeyRelease;
   key.display = dpy;
