@@ -36,38 +36,45 @@ bool typeable(int32_t code) {
 
 std::atomic<PromptPassObserver> pass_observer{nullptr};
 
-// The wait of a pass: the limiter's schedule of 30 passes a second, which a key-hit code cuts
+// The wait of a pass: the limiter's schedule of 30 passes a second, which a key press cuts
 // short. The code is taken here, so that the pass that wakes for a key draws it and presents it
-// at once. A pass that took a key starts the schedule again from its own moment: the next pass
-// without a key comes a whole period later, and typing adds no more passes than it has keys.
-// Returns the code, 0 when the slot came first.
+// at once. A pass that took a key starts the schedule again from its own moment, so the next
+// pass without a key comes a whole period later. A release changes nothing on the screen: it
+// is taken without ending the wait and given to the pass the wait ends in (at once when
+// something arrives behind it), so typing costs one pass per key, not two.
+// Returns the code, 0 for none.
 int32_t pass_wait() {
   if (error_is_pending()) return 0;
   const double period = 1000 / kPassesPerSecond;
+  int32_t held = 0;
   for (;;) {
     // Read before the queue is looked at: a key that arrives after the look ends the wait.
     const uint32_t seen = program_wake.seen();
-    const int32_t code = next_key_hit();
     const double now = double(clock_ms());
-    if (code != 0) {
-      limit_last = now != 0 ? now : -std::numeric_limits<double>::denorm_min();
-      return code;
+    if (held == 0) {
+      const int32_t code = next_key_hit();
+      if (code > 0) {
+        limit_last = now != 0 ? now : -std::numeric_limits<double>::denorm_min();
+        return code;
+      }
+      held = code;
     }
     // Not started, or the clock went back: the schedule starts now.
     if (limit_last == 0 || limit_last - now >= 1) {
       limit_last = now != 0 ? now : -std::numeric_limits<double>::denorm_min();
-      return 0;
+      return held;
     }
     const double slot = limit_last + period;
     const double ahead = slot - now;
     if (ahead <= 0) {
       // A pass at most 16 ms late keeps the schedule's phase; a later one restarts it.
       limit_last = -ahead <= 16 ? slot : now;
-      return 0;
+      return held;
     }
     program_wait(seen, int32_t(std::clamp<int64_t>(int64_t(ahead), 1, kWaitStepMs)));
+    if (held != 0 && program_wake.seen() != seen) return held;
     check_statement(0);
-    if (error_is_pending()) return 0;
+    if (error_is_pending()) return held;
   }
 }
 
