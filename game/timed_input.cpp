@@ -41,17 +41,20 @@ std::atomic<PromptPassObserver> pass_observer{nullptr};
 // at once. A pass that took a key starts the schedule again from its own moment, so the next
 // pass without a key comes a whole period later. A release changes nothing on the screen: it
 // is taken without ending the wait and given to the pass the wait ends in (at once when
-// something arrives behind it), so typing costs one pass per key, not two.
+// something arrives behind it), so typing costs one pass per key, not two. After its first look
+// the wait looks at the queue again only when woken: a key's wake comes once the key layer has
+// finished with the press (a sleep that follows must not see the press's end after it began).
 // Returns the code, 0 for none.
 int32_t pass_wait() {
   if (error_is_pending()) return 0;
   const double period = 1000 / kPassesPerSecond;
   int32_t held = 0;
+  bool look = true;
   for (;;) {
     // Read before the queue is looked at: a key that arrives after the look ends the wait.
     const uint32_t seen = program_wake.seen();
     const double now = double(clock_ms());
-    if (held == 0) {
+    if (held == 0 && look) {
       const int32_t code = next_key_hit();
       if (code > 0) {
         limit_last = now != 0 ? now : -std::numeric_limits<double>::denorm_min();
@@ -72,7 +75,8 @@ int32_t pass_wait() {
       return held;
     }
     program_wait(seen, int32_t(std::clamp<int64_t>(int64_t(ahead), 1, kWaitStepMs)));
-    if (held != 0 && program_wake.seen() != seen) return held;
+    look = program_wake.seen() != seen;
+    if (held != 0 && look) return held;
     check_statement(0);
     if (error_is_pending()) return held;
   }
