@@ -117,8 +117,9 @@ TEST_F(PromptPassTest, WithoutKeysThePassesKeepToThirtyASecond) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   for (const Pass& p : seen) EXPECT_EQ(p.code, 0);
-  // Never faster than the limiter allows (one pass of slack for the edges of the interval).
-  EXPECT_LE(double(seen.size()), seconds * 30 + 1) << seen.size() << " in " << seconds << " s";
+  // Never faster than the limiter's schedule: a late pass keeps the schedule's phase, so the
+  // next may follow at once, and the interval's edges cut passes too; a few passes of slack.
+  EXPECT_LE(double(seen.size()), seconds * 30 + 3) << seen.size() << " in " << seconds << " s";
 }
 
 TEST_F(PromptPassTest, TimeOutFiresWhileKeysKeepArriving) {
