@@ -19,6 +19,10 @@ void handle_command();
 // The command typed at the prompt, with the countdown running (350-382). Does not return once
 // the time is up.
 StringDesc* read_timed_command();
+// Test seam: called on the program thread after every pass of the timed prompt has presented
+// its frame, with the key-hit code the pass took (0 for none); nullptr for none.
+using PromptPassObserver = void (*)(int32_t code);
+void prompt_pass_observer_set(PromptPassObserver observer);
 // Out of time (385-390). Does not return.
 [[noreturn]] void time_out_ending();
 // The deadline set after the opening text: the clock's seconds since midnight plus the time.

@@ -1,7 +1,13 @@
 // The timed prompt: the game's own line editor with the countdown, and the time-out ending.
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <limits>
 
+#include "core/events.h"
+#include "core/run_state.h"
 #include "display/frame_build.h"
+#include "errors/errors.h"
 #include "game_state.h"
 #include "input/key_ring.h"
 #include "numbers/picture.h"
@@ -22,11 +28,65 @@ constexpr int32_t kCountdownRow = 2;
 constexpr int32_t kCountdownColumn = 32;
 constexpr double kPassesPerSecond = 30;
 
+constexpr int64_t kWaitStepMs = 9;
+
 bool typeable(int32_t code) {
   return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') || code == kSpace;
 }
 
+std::atomic<PromptPassObserver> pass_observer{nullptr};
+
+// The wait of a pass: the limiter's schedule of 30 passes a second, which a key press cuts
+// short. The code is taken here, so that the pass that wakes for a key draws it and presents it
+// at once. A pass that took a key starts the schedule again from its own moment, so the next
+// pass without a key comes a whole period later. A release changes nothing on the screen: it
+// is taken without ending the wait and given to the pass the wait ends in (at once when
+// something arrives behind it), so typing costs one pass per key, not two. After its first look
+// the wait looks at the queue again only when woken: a key's wake comes once the key layer has
+// finished with the press (a sleep that follows must not see the press's end after it began).
+// Returns the code, 0 for none.
+int32_t pass_wait() {
+  if (error_is_pending()) return 0;
+  const double period = 1000 / kPassesPerSecond;
+  int32_t held = 0;
+  bool look = true;
+  for (;;) {
+    // Read before the queue is looked at: a key that arrives after the look ends the wait.
+    const uint32_t seen = program_wake.seen();
+    const double now = double(clock_ms());
+    if (held == 0 && look) {
+      const int32_t code = next_key_hit();
+      if (code > 0) {
+        limit_last = now != 0 ? now : -std::numeric_limits<double>::denorm_min();
+        return code;
+      }
+      held = code;
+    }
+    // Not started, or the clock went back: the schedule starts now.
+    if (limit_last == 0 || limit_last - now >= 1) {
+      limit_last = now != 0 ? now : -std::numeric_limits<double>::denorm_min();
+      return held;
+    }
+    const double slot = limit_last + period;
+    const double ahead = slot - now;
+    if (ahead <= 0) {
+      // A pass at most 16 ms late keeps the schedule's phase; a later one restarts it.
+      limit_last = -ahead <= 16 ? slot : now;
+      return held;
+    }
+    program_wait(seen, int32_t(std::clamp<int64_t>(int64_t(ahead), 1, kWaitStepMs)));
+    look = program_wake.seen() != seen;
+    if (held != 0 && look) return held;
+    check_statement(0);
+    if (error_is_pending()) return held;
+  }
+}
+
 }  // namespace
+
+void prompt_pass_observer_set(PromptPassObserver observer) {
+  pass_observer.store(observer, std::memory_order_release);
+}
 
 double deadline_from_clock() {
   return static_cast<double>(static_cast<long double>(timer_value(0.001, true)) + game->time_total);
@@ -70,14 +130,10 @@ StringDesc* read_timed_command() {
 
   r.end(360);
   for (;;) {
-    limit_rate(kPassesPerSecond);                             r.end(361);
+    // The pass waits for its slot or for a key, whichever comes first, and takes the key.
+    *key = static_cast<float>(pass_wait());                  r.end(361);
     page_copy(1, 0);                                          r.end(362);
-    cursor_place(static_cast<int32_t>(std::nearbyint(*prompt_row)),
-                 static_cast<int32_t>(std::nearbyint(*prompt_column)), 0, 0, 0,
-                 kCursorRowGiven | kCursorColGiven);          r.end(363);
-    print_line(typed);                                        r.end(363);
-    *key = static_cast<float>(next_key_hit());               r.end(365);
-    const int32_t code = static_cast<int32_t>(*key);
+    const int32_t code = static_cast<int32_t>(*key);          r.end(365);
     const bool backspace = holds(code == kBackspace);         r.end(367);
     if (backspace) {
       string_assign(typed, string_left(typed, string_length(typed) - 1));  r.end(368);
@@ -87,6 +143,10 @@ StringDesc* read_timed_command() {
         string_assign(typed, string_upper(string_concat(typed, string_chr(code))));  r.end(370);
       }
     }
+    cursor_place(static_cast<int32_t>(std::nearbyint(*prompt_row)),
+                 static_cast<int32_t>(std::nearbyint(*prompt_column)), 0, 0, 0,
+                 kCursorRowGiven | kCursorColGiven);          r.end(363);
+    print_line(typed);                                        r.end(363);
 
     *remaining = seconds_left();                              r.end(373);
     // Whole minutes and the seconds after them, both taken from the same reading; the time-out
@@ -100,6 +160,7 @@ StringDesc* read_timed_command() {
                                     UsingValue::of_single(*seconds_left_shown)};
     print_using(text(kCountdownPicture), countdown, 2, true); r.end(376);
     display_now();                                            r.end(378);
+    if (const PromptPassObserver seen = pass_observer.load(std::memory_order_acquire)) seen(code);
     const bool entered = holds(code == kEnter);               r.end(380);
     if (entered) break;
   }

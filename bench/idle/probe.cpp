@@ -1,7 +1,8 @@
 // Measuring tool of the idle benchmark: whole-process CPU, the echo latency of key presses read
 // back from the window's pixels, and how fast a closed window and its process go.
 //   probe cpu PID SECONDS            percent of one core used by every thread of PID
-//   probe echo WINDOW PRESSES        echo latency p50 / p95 in ms (key press -> glyph shown)
+//   probe echo WINDOW PRESSES [K]    echo latency p50 / p95 in ms (key press -> glyph shown) in
+//                                    a window showing the frame K times enlarged (1)
 //   probe close WINDOW PID           sends the close button's message; ms until the window and
 //                                    the process are gone
 #include <X11/Xlib.h>
@@ -110,8 +111,10 @@ double percentile(std::vector<double> v, double p) {
 }
 
 // The echo cell is found from the first press: the first text cell below the countdown rows
-// that changes. Each measured press types a letter there and a Backspace clears it again.
-int echo(Window win, int presses) {
+// that changes. Each measured press types a letter there and a Backspace clears it again. The
+// window shows the frame k times enlarged from its corner.
+int echo(Window win, int presses, int k) {
+  const int cell_w = 8 * k, cell_h = 16 * k;
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) return 2;
   Grab g{dpy, win};
@@ -124,11 +127,11 @@ int echo(Window win, int presses) {
   poll_until(
       [&] {
         const std::vector<uint32_t> now = g.all(w, h);
-        for (int y = 32; y < h && cx < 0; ++y)
+        for (int y = 2 * cell_h; y < h && cx < 0; ++y)
           for (int x = 0; x < w; ++x)
             if (now[size_t(y) * w + x] != before[size_t(y) * w + x]) {
-              cx = x / 8 * 8;
-              cy = y / 16 * 16;
+              cx = x / cell_w * cell_w;
+              cy = y / cell_h * cell_h;
               break;
             }
         return cx >= 0;
@@ -139,7 +142,7 @@ int echo(Window win, int presses) {
     return 1;
   }
   tap(dpy, XK_BackSpace);
-  poll_until([&] { return !g.inked(cx, cy, 8, 16); }, 5000);
+  poll_until([&] { return !g.inked(cx, cy, cell_w, cell_h); }, 5000);
   std::mt19937 rng(15);
   std::uniform_int_distribution<int> pause_ms(40, 140);
   std::vector<double> lat;
@@ -147,13 +150,13 @@ int echo(Window win, int presses) {
     std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms(rng)));
     const auto t0 = Clock::now();
     tap(dpy, XK_a);
-    if (!poll_until([&] { return g.inked(cx, cy, 8, 16); }, 5000)) {
+    if (!poll_until([&] { return g.inked(cx, cy, cell_w, cell_h); }, 5000)) {
       std::fprintf(stderr, "press %d not echoed\n", i);
       return 1;
     }
     lat.push_back(ms_since(t0));
     tap(dpy, XK_BackSpace);
-    poll_until([&] { return !g.inked(cx, cy, 8, 16); }, 5000);
+    poll_until([&] { return !g.inked(cx, cy, cell_w, cell_h); }, 5000);
   }
   std::printf("%.1f %.1f %zu\n", percentile(lat, 0.5), percentile(lat, 0.95), lat.size());
   return 0;
@@ -217,10 +220,12 @@ int close_window(Window win, int pid) {
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
   if (what == "cpu" && argc == 4) return cpu(std::atoi(argv[2]), std::atof(argv[3]));
-  if (what == "echo" && argc == 4)
-    return echo(Window(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]));
+  if (what == "echo" && (argc == 4 || argc == 5))
+    return echo(Window(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]),
+                argc == 5 ? std::max(1, std::atoi(argv[4])) : 1);
   if (what == "close" && argc == 4)
     return close_window(Window(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]));
-  std::fprintf(stderr, "usage: probe cpu PID SECONDS | echo WINDOW PRESSES | close WINDOW PID\n");
+  std::fprintf(stderr,
+               "usage: probe cpu PID SECONDS | echo WINDOW PRESSES [K] | close WINDOW PID\n");
   return 2;
 }

@@ -1,6 +1,7 @@
-// Window proportions in resize mode and the full-screen letterbox.
+// Whole-number scales, window proportions in resize mode and the full-screen letterbox.
 #include "display/frame_geometry.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 WindowSize proportional_window(int32_t width, int32_t height, int32_t previous_width,
@@ -47,4 +48,46 @@ Letterbox letterbox_for(int32_t tw, int32_t th, int32_t fw, int32_t fh) {
     box.limit_y = h - 1;
   }
   return box;
+}
+
+ScaledPlacement scaled_placement(int32_t ww, int32_t wh, int32_t fw, int32_t fh) {
+  ScaledPlacement p;
+  if (ww < 1 || wh < 1 || fw < 1 || fh < 1) {
+    p.width = std::max(fw, 1);
+    p.height = std::max(fh, 1);
+    return p;
+  }
+  const int32_t k = std::min(ww / fw, wh / fh);
+  if (k >= 1) {
+    p.multiple = k;
+    p.width = fw * k;  // at most the window's width: no overflow
+    p.height = fh * k;
+  } else {
+    p.multiple = 0;
+    p.smooth = true;
+    // The side that limits: the window is relatively narrower than the frame, or not.
+    if (int64_t(ww) * fh <= int64_t(wh) * fw) {
+      p.width = ww;
+      p.height = int32_t(std::max<int64_t>(1, int64_t(ww) * fh / fw));
+    } else {
+      p.height = wh;
+      p.width = int32_t(std::max<int64_t>(1, int64_t(wh) * fw / fh));
+    }
+  }
+  p.x = (ww - p.width) / 2;
+  p.y = (wh - p.height) / 2;
+  return p;
+}
+
+int32_t multiple_fitting(int32_t aw, int32_t ah, int32_t fw, int32_t fh) {
+  if (aw < 1 || ah < 1 || fw < 1 || fh < 1) return 1;
+  return std::max(1, std::min(aw / fw, ah / fh));
+}
+
+int32_t frame_coordinate(int32_t value, int32_t origin, int32_t extent, int32_t frame_size) {
+  if (extent < 1 || frame_size < 1) return value;
+  const int64_t scaled = (int64_t(value) - origin) * frame_size;
+  int64_t f = scaled / extent;
+  if (scaled % extent != 0 && scaled < 0) --f;  // down, not toward zero
+  return int32_t(std::clamp<int64_t>(f, 0, frame_size - 1));
 }

@@ -1,5 +1,6 @@
-// Where a frame goes in the window: the proportions resize mode keeps, and the letterbox of a
-// full screen that keeps the frame's proportions.
+// Where a frame goes in the window: the whole-number scale of an ordinary window, the
+// proportions resize mode keeps, and the letterbox of a full screen that keeps the frame's
+// proportions.
 #pragma once
 #include <cstdint>
 
@@ -27,3 +28,22 @@ struct Letterbox {
 };
 Letterbox letterbox_for(int32_t target_width, int32_t target_height, int32_t frame_width,
                         int32_t frame_height);
+
+// The frame's rectangle in a window of an ordinary (not program-resized) window: the largest
+// whole multiple of the frame that fits, centred; when not even one fits, the largest rectangle
+// of the frame's proportions, centred and smoothed. Never empty for positive sizes.
+struct ScaledPlacement {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  int32_t multiple = 1;  // 0 when the frame is shrunk
+  bool smooth = false;
+};
+ScaledPlacement scaled_placement(int32_t window_width, int32_t window_height, int32_t frame_width,
+                                 int32_t frame_height);
+
+// The largest whole multiple of the frame that fits an area, at least 1.
+int32_t multiple_fitting(int32_t area_width, int32_t area_height, int32_t frame_width,
+                         int32_t frame_height);
+
+// A window coordinate as a frame pixel, for a frame drawn on [origin, origin + extent) of the
+// window: rounded down and kept within the frame.
+int32_t frame_coordinate(int32_t window_value, int32_t origin, int32_t extent, int32_t frame_size);

@@ -11,8 +11,10 @@
 #include "display/frame_geometry.h"
 #include "display/frame_ring.h"
 #include "display/present_direct.h"
+#include "display/present_scaled.h"
 #include "display/window.h"
 #include "display/window_internal.h"
+#include "display/window_scale.h"
 
 std::atomic<int32_t> window_width{640}, window_height{400};
 std::atomic<int32_t> previous_window_width{640}, previous_window_height{400};
@@ -73,12 +75,10 @@ bool fit_window(int32_t fw, int32_t fh) {
     glutPostRedisplay();
     return false;
   }
+  // An ordinary window is the player's to size: the frame keeps a whole-number scale in it.
+  if (resize_mode.load(kRelaxed) == 0) return scale_fit_window(fw, fh, frame_changed, ww, wh);
   if ((fw != ww || fh != wh) && (fit_window_to_frame.load(kRelaxed) == 1 || frame_changed)) {
-    if (resize_mode.load(kRelaxed) == 0) {
-      window_size_fixed(fw, fh);
-    } else {
-      window_size_free();
-    }
+    window_size_free();
     glutReshapeWindow(fw, fh);
     glutPostRedisplay();
     reshape_pending.store(1, kRelaxed);
@@ -138,6 +138,7 @@ Letterbox letterbox_compute(int32_t fw, int32_t fh) {
   const Letterbox box =
       letterbox_for(target_width.load(kRelaxed), target_height.load(kRelaxed), fw, fh);
   mapping_set(box.offset_x, box.offset_y, box.scale_x, box.scale_y, box.limit_x, box.limit_y);
+  if (box.on) frame_placement_publish(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0, fw, fh);
   return box;
 }
 
@@ -154,6 +155,7 @@ void draw_unscaled(int32_t fw, int32_t fh, const uint32_t* pixels) {
   glRasterPos2f(0, 0);
   glPixelZoom(1, -1);
   mapping_set(0, 0, 1.0f, 1.0f, fw - 1, fh - 1);
+  frame_placement_publish(0, 0, fw, fh, fw, fh);
   glDrawPixels(fw, fh, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
 }
 
@@ -201,6 +203,7 @@ void draw_scaled(int32_t fw, int32_t fh, const uint32_t* pixels, const Letterbox
     quad(box.x0, box.y0, box.x1, box.y1, true);
   } else {
     mapping_set(0, 0, float(fw) / float(tw), float(fh) / float(th), tw - 1, th - 1);
+    frame_placement_publish(0, 0, tw, th, fw, fh);
     quad(0, 0, tw, th, true);
   }
 }
@@ -219,6 +222,35 @@ void draw_bars(const Letterbox& box) {
   glColor3f(1, 1, 1);
 }
 
+void placement_mapping(const ScaledPlacement& p, int32_t fw, int32_t fh) {
+  mapping_set(-p.x, -p.y, float(fw) / float(p.width), float(fh) / float(p.height), p.width - 1,
+              p.height - 1);
+  frame_placement_publish(p.x, p.y, p.width, p.height, fw, fh);
+}
+
+// The ordinary window drawn with OpenGL, where the X server cannot take the frame's pixels:
+// a textured quad on the placement, black around it.
+void draw_placed(int32_t fw, int32_t fh, const uint32_t* pixels, const ScaledPlacement& p) {
+  const int32_t ww = window_width.load(kRelaxed), wh = window_height.load(kRelaxed);
+  target_width.store(ww, kRelaxed);
+  target_height.store(wh, kRelaxed);
+  disable_states();
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glBindTexture(GL_TEXTURE_2D, 0xFFFFFFFFu);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, fw, fh, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+  scaled_projection();
+  glEnable(GL_TEXTURE_2D);
+  const GLint filter = p.smooth ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  quad(p.x, p.y, p.x + p.width, p.y + p.height, true);
+  disable_states();
+  placement_mapping(p, fw, fh);
+}
+
 // Draws the slot; false when it went to the window directly, so that there is nothing to swap.
 bool draw_slot(FrameSlot& slot) {
   const int32_t fw = slot.width.load(kRelaxed), fh = slot.height.load(kRelaxed);
@@ -226,13 +258,20 @@ bool draw_slot(FrameSlot& slot) {
   slot.shown.store(1, kRelaxed);
   const bool windowed = full_screen_mode.load(kRelaxed) == 0;
   const bool scaled = full_screen_kind.load(kRelaxed) != 0 || resize_mode.load(kRelaxed) != 0;
+  ScaledPlacement placed;
   if (windowed && !scaled) {
     // While paused nothing new may show; the window keeps its image as with an unswapped
     // back buffer.
     if (paused.load(kRelaxed) & 1) return false;
-    if (present_direct(glXGetCurrentDisplay(), glXGetCurrentDrawable(), fw, fh, pixels,
-                       window_width.load(kRelaxed), window_height.load(kRelaxed))) {
-      mapping_set(0, 0, 1.0f, 1.0f, fw - 1, fh - 1);
+    const int32_t ww = window_width.load(kRelaxed), wh = window_height.load(kRelaxed);
+    placed = scaled_placement(ww, wh, fw, fh);
+    Display* dpy = glXGetCurrentDisplay();
+    const Window window = glXGetCurrentDrawable();
+    // Pixels as they are at 1x; scaled by the X server otherwise.
+    if (placed.multiple == 1
+            ? present_direct_at(dpy, window, fw, fh, pixels, placed.x, placed.y, ww, wh)
+            : present_scaled(dpy, window, fw, fh, pixels, placed, ww, wh)) {
+      placement_mapping(placed, fw, fh);
       return false;
     }
   }
@@ -244,6 +283,10 @@ bool draw_slot(FrameSlot& slot) {
     glClear(GL_COLOR_BUFFER_BIT);
     glutSwapBuffers();
     drawable_stale = false;
+  }
+  if (windowed && !scaled && !(placed.multiple == 1 && placed.x == 0 && placed.y == 0)) {
+    draw_placed(fw, fh, pixels, placed);
+    return true;
   }
   Letterbox box;
   for (int pass = 1; pass <= 4; ++pass) {
@@ -308,4 +351,5 @@ void on_reshape(int width, int height) {
   window_height.store(height, kRelaxed);
   reshape_pending.store(0, kRelaxed);
   force_redraw.store(1, kRelaxed);
+  scale_on_reshape(width, height);
 }

@@ -44,23 +44,23 @@ void target_set(Display* dpy, Window window) {
   target = DirectTarget{};
   target.dpy = dpy;
   target.window = window;
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(dpy, window, &attributes) == 0 || !pixels_fit(dpy, attributes)) {
-    return;
-  }
-  target.screen = XScreenNumberOfScreen(attributes.screen);
-  target.depth = attributes.depth;
-  target.usable = true;
+  target.usable = window_takes_frames(dpy, window, &target.screen, &target.depth);
 }
 
 }  // namespace
 
-bool present_direct(Display* dpy, Window window, int32_t fw, int32_t fh, const uint32_t* pixels,
-                    int32_t ww, int32_t wh) {
-  if (dpy == nullptr || window == 0 || fw <= 0 || fh <= 0) return false;
-  if (dpy != target.dpy || window != target.window) target_set(dpy, window);
-  if (!target.usable) return false;
-  XImage image{};
+bool window_takes_frames(Display* dpy, Window window, int* screen, int* depth) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(dpy, window, &attributes) == 0 || !pixels_fit(dpy, attributes)) {
+    return false;
+  }
+  *screen = XScreenNumberOfScreen(attributes.screen);
+  *depth = attributes.depth;
+  return true;
+}
+
+bool frame_image(XImage& image, int32_t fw, int32_t fh, const uint32_t* pixels, int depth) {
+  image = XImage{};
   image.width = fw;
   image.height = fh;
   image.format = ZPixmap;
@@ -70,21 +70,47 @@ bool present_direct(Display* dpy, Window window, int32_t fw, int32_t fh, const u
   image.bitmap_unit = 32;
   image.bitmap_bit_order = kNativeOrder;
   image.bitmap_pad = 32;
-  image.depth = target.depth;
+  image.depth = depth;
   image.bytes_per_line = fw * 4;
   image.bits_per_pixel = 32;
   image.red_mask = 0xFF0000;
   image.green_mask = 0xFF00;
   image.blue_mask = 0xFF;
-  if (XInitImage(&image) == 0) return false;
+  return XInitImage(&image) != 0;
+}
+
+void fill_around(Display* dpy, Window window, GC gc, int32_t x, int32_t y, int32_t w, int32_t h,
+                 int32_t ww, int32_t wh) {
+  if (ww < 1 || wh < 1) return;
+  XSetForeground(dpy, gc, 0);  // black in a visual that takes frames
+  XRectangle bars[4];
+  int n = 0;
+  const auto bar = [&](int32_t bx, int32_t by, int32_t bw, int32_t bh) {
+    if (bw > 0 && bh > 0) bars[n++] = XRectangle{short(bx), short(by), uint16_t(bw), uint16_t(bh)};
+  };
+  const int32_t right = std::min(x + w, ww), bottom = std::min(y + h, wh);
+  bar(0, 0, ww, y);                                                 // above
+  bar(0, bottom, ww, wh - bottom);                                  // below
+  bar(0, std::max(y, 0), x, bottom - std::max(y, 0));               // left
+  bar(right, std::max(y, 0), ww - right, bottom - std::max(y, 0));  // right
+  if (n > 0) XFillRectangles(dpy, window, gc, bars, n);
+}
+
+bool present_direct(Display* dpy, Window window, int32_t fw, int32_t fh, const uint32_t* pixels,
+                    int32_t ww, int32_t wh) {
+  return present_direct_at(dpy, window, fw, fh, pixels, 0, 0, ww, wh);
+}
+
+bool present_direct_at(Display* dpy, Window window, int32_t fw, int32_t fh, const uint32_t* pixels,
+                       int32_t x, int32_t y, int32_t ww, int32_t wh) {
+  if (dpy == nullptr || window == 0 || fw <= 0 || fh <= 0) return false;
+  if (dpy != target.dpy || window != target.window) target_set(dpy, window);
+  if (!target.usable) return false;
+  XImage image;
+  if (!frame_image(image, fw, fh, pixels, target.depth)) return false;
   GC gc = DefaultGC(dpy, target.screen);
-  XPutImage(dpy, window, gc, &image, 0, 0, 0, 0, unsigned(fw), unsigned(fh));
-  if ((ww > fw || wh > fh) && ww > 0 && wh > 0) {
-    XSetForeground(dpy, gc, 0);  // black in such a visual
-    if (ww > fw) XFillRectangle(dpy, window, gc, fw, 0, unsigned(ww - fw), unsigned(wh));
-    if (wh > fh)
-      XFillRectangle(dpy, window, gc, 0, fh, unsigned(std::min(fw, ww)), unsigned(wh - fh));
-  }
+  XPutImage(dpy, window, gc, &image, 0, 0, x, y, unsigned(fw), unsigned(fh));
+  fill_around(dpy, window, gc, x, y, fw, fh, ww, wh);
   XFlush(dpy);
   return true;
 }

@@ -14,3 +14,14 @@
 // 0xFF0000, 0xFF00 and 0xFF.
 bool present_direct(Display* dpy, Window window, int32_t fw, int32_t fh, const uint32_t* pixels,
                     int32_t ww, int32_t wh);
+// The same with the frame's top-left corner at (x, y) and the rest of the window black around it.
+bool present_direct_at(Display* dpy, Window window, int32_t fw, int32_t fh, const uint32_t* pixels,
+                       int32_t x, int32_t y, int32_t ww, int32_t wh);
+
+// Whether the window's visual holds frame pixels as they are (see above); its screen and depth.
+bool window_takes_frames(Display* dpy, Window window, int* screen, int* depth);
+// An image over the frame's pixels, without a copy; false when Xlib refuses it.
+bool frame_image(XImage& image, int32_t fw, int32_t fh, const uint32_t* pixels, int depth);
+// Fills the window outside the rectangle (x, y, w, h) with black through the GC.
+void fill_around(Display* dpy, Window window, GC gc, int32_t x, int32_t y, int32_t w, int32_t h,
+                 int32_t ww, int32_t wh);

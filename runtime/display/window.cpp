@@ -22,6 +22,7 @@
 #include "display/window_identity.h"
 #include "display/window_input.h"
 #include "display/window_internal.h"
+#include "display/window_scale.h"
 #include "errors/errors.h"
 #include "input/mouse.h"
 #include "platform/display_check.h"
@@ -101,11 +102,8 @@ void size_hints_follow_resize_mode() {
   const int32_t mode = resize_mode.load(kRelaxed);
   if (mode == hints_resize_mode || full_screen_mode.load(kRelaxed) != 0) return;
   hints_resize_mode = mode;
-  if (mode == 0) {
-    window_size_fixed(window_width.load(kRelaxed), window_height.load(kRelaxed));
-  } else {
-    window_size_free();
-  }
+  // The player may size an ordinary window too: the frame keeps a whole-number scale in it.
+  window_size_free();
 }
 
 [[noreturn]] void event_loop() {
@@ -146,11 +144,11 @@ void window_callbacks_register() {
   glutDisplayFunc(present_frame);
   // Keys come from window_input, in the order they went down and came up.
   window_input_select();
-  glutMouseFunc(on_mouse_button);
-  glutMotionFunc(on_mouse_motion);
-  glutPassiveMotionFunc(on_mouse_motion);
+  glutMouseFunc(on_window_mouse_button);
+  glutMotionFunc(on_window_mouse_motion);
+  glutPassiveMotionFunc(on_window_mouse_motion);
   glutReshapeFunc(on_reshape);
-  glutMouseWheelFunc(on_mouse_wheel);
+  glutMouseWheelFunc(on_window_mouse_wheel);
 }
 
 void window_owner_publish() {

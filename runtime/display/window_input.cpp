@@ -24,6 +24,7 @@
 #undef max
 
 #include "display/window_compose.h"
+#include "display/window_scale.h"
 #include "input/cp437.h"
 #include "input/mouse.h"
 #include "input/window_keys.h"
@@ -258,6 +259,7 @@ int32_t key_code(XKeyEvent& key) {
 
 void translate_key(Display* dpy, const InputReport& r) {
   const bool down = r.kind == ReportKind::key_press;
+  if (window_scale_key(dpy, r.keycode, r.state, down)) return;
   XKeyEvent key{};
   key.type = down ? KeyPress : KeyRelease;
   key.display = dpy;

@@ -266,8 +266,10 @@ void press(KeyCode code) {
 
 void key_down(KeyCode code) {
   KeyboardWriterGuard guard;
-  press(code);
+  // Before the key is queued: a program that takes the key at once and then begins a sleep must
+  // not see this press end it.
   sleep_wake.store(1, kRelaxed);
+  press(code);
   // Whatever the press changed (a key queued, a pause lifted, a sleep ended) may be awaited.
   program_wake.signal();
 }

@@ -55,12 +55,12 @@ TEST_F(WindowTest, FitsTheStartScreenThenMode12AndShowsTheFramesExactly) {
   ASSERT_TRUE(x.type_keys(w, "space"));
   ASSERT_TRUE(eventually([&] { return x.size(w) == std::make_pair(640, 480); }));
   EXPECT_TRUE(eventually([&] { return x.pixels(w) == game_frame; }));
-  // No resizing offered while resize mode is off.
+  // The player may resize the window: no size is fixed.
   const XSession::SizeLimits limits = x.size_limits(w);
-  EXPECT_EQ(limits.min_width, 640);
-  EXPECT_EQ(limits.max_width, 640);
-  EXPECT_EQ(limits.min_height, 480);
-  EXPECT_EQ(limits.max_height, 480);
+  EXPECT_LE(limits.min_width, 1);
+  EXPECT_LE(limits.min_height, 1);
+  EXPECT_TRUE(limits.max_width == 0 || limits.max_width > 640);
+  EXPECT_TRUE(limits.max_height == 0 || limits.max_height > 480);
 
   x.send_close(w);
   EXPECT_EQ(program.wait_exit(20s), 0);

@@ -19,6 +19,13 @@ TEST(GameStatements, AnErrorInTheCompassNamesEachStatementAndTheTurnGoesOn) {
   if (game.screen().row(1) == "INVENTORY...") {
     ASSERT_TRUE(game.leave_screen());
   }
+  // The screen may have ended by itself (its wait's condition counts as true after the error)
+  // just as the key was pressed: the key then reaches the prompt, which echoes it at once.
+  ASSERT_TRUE(game.wait_for([](const FrameText& f) {
+    const int32_t r = GameDriver::prompt_row(f);
+    return r != 0 && (f.row(r) == ">" || f.row(r) == "> K") && !f.row(2).empty();
+  })) << game.screen().dump();
+  if (game.screen().row(GameDriver::prompt_row(game.screen())) == "> K") game.backspace();
   ASSERT_TRUE(game.wait_for_prompt()) << game.screen().dump();
   std::vector<std::string> boxes = game.boxes();
   ASSERT_FALSE(boxes.empty());
