@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config ccache
-  freeglut3-dev libgl-dev libglu1-mesa-dev libx11-dev libxtst-dev libxi-dev libpng-dev
+  freeglut3-dev libgl-dev libglu1-mesa-dev libx11-dev libxtst-dev libxi-dev libxrender-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils x11-xkb-utils xkb-data xfonts-base xclip imagemagick
   python3 dpkg-dev debhelper lintian desktop-file-utils appstream man-db xauth

@@ -7,6 +7,7 @@
 #include "console/console_terminal.h"
 #include "console/cp437.h"
 #include "core/events.h"
+#include "core/output_flush.h"
 #include "core/run_state.h"
 #include "errors/errors.h"
 
@@ -39,6 +40,8 @@ bool take_from_block(std::string* raw) {
 }  // namespace
 
 ConsoleLine console_line_read(std::string* line) {
+  // Whoever feeds standard input may be waiting for what the program wrote to its files.
+  output_flush();
   std::string raw;
   bool any = false;
   const int fd = terminal_in_fd();

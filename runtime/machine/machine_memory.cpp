@@ -34,6 +34,10 @@ void machine_write(uint32_t linear, uint8_t value) {
   ConvMemory[linear] = value;
 }
 
-uint8_t machine_port_in(uint16_t port) { return uint8_t(port_in(port)); }
+uint8_t machine_port_in(uint16_t port) {
+  return uint8_t(port_in(port));
+}
 
-void machine_port_out(uint16_t port, uint8_t value) { port_out(port, value); }
+void machine_port_out(uint16_t port, uint8_t value) {
+  port_out(port, value);
+}

@@ -19,6 +19,7 @@ constexpr int kSurvivable = 4;
 Survivable survivable[kSurvivable];
 std::atomic<int> survivable_count{0};
 std::atomic<bool> ending{false};
+std::atomic<void (*)()> flush_before_end{nullptr};
 
 // Runs on the thread whose Xlib call found the connection gone, perhaps while another thread
 // is inside the toolkit or the GL library on another connection: it makes no Xlib call and
@@ -32,6 +33,7 @@ int on_io_error(Display* display) {
     }
   }
   if (!ending.exchange(true)) {
+    if (void (*flush)() = flush_before_end.load(std::memory_order_acquire)) flush();
     static const char kMessage[] = ": the connection to the X display was lost\n";
     const char* name = program_invocation_short_name;
     [[maybe_unused]] ssize_t n = write(STDERR_FILENO, name, std::strlen(name));
@@ -44,6 +46,10 @@ int on_io_error(Display* display) {
 void survive(Display*, void*) {}
 
 }  // namespace
+
+void platform_x_lost_flush_set(void (*flush)()) {
+  flush_before_end.store(flush, std::memory_order_release);
+}
 
 void platform_x_connection_guard() {
   XSetIOErrorHandler(on_io_error);

@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/console_input.h"
 #include "console/console_output.h"
+#include "core/output_flush.h"
 #include "console/console_terminal.h"
 #include "console/cp437.h"
 #include "console/input_statement.h"
@@ -175,6 +176,20 @@ TEST_F(ConsoleIoTest, InputReadsLinesOfStandardInput) {
   EXPECT_EQ(s->length, 0);
   EXPECT_EQ(written(), "Two? \nRedo from start\nTwo? \n\nEmpty: \n");
   EXPECT_FALSE(error_is_pending());
+  string_free(s);
+}
+
+TEST_F(ConsoleIoTest, ReadingStandardInputFirstFlushesHeldBackFileOutput) {
+  // Whoever answers on standard input may be reading the program's files.
+  static int flushes;
+  flushes = 0;
+  output_flush_hook_set([] { ++flushes; });
+  StringDesc* s = string_new(0, false);
+  feed("answer\n");
+  input_line(0, nullptr, s);
+  output_flush_hook_set(nullptr);
+  EXPECT_EQ(text_of(s), "answer");
+  EXPECT_GE(flushes, 1);
   string_free(s);
 }
 

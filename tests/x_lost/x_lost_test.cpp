@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -54,6 +58,37 @@ TEST(XServerLost, EveryGameEndsWithStatus74) {
     }
   }
   EXPECT_EQ(ended, kRounds * kGames);
+}
+
+// A program writing to a file when its display goes: the lines it wrote, held back in the
+// file's buffer, reach the file before the process ends.
+TEST(XServerLost, FileOutputHeldBackReachesTheFile) {
+  XServer server;
+  ASSERT_TRUE(server.ok()) << "Xvfb could not be started";
+  setenv("DISPLAY", server.name().c_str(), 1);
+  char folder[] = "/tmp/funhouse-x-lost-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/out.txt";
+  Process program(E2E_PROGRAM_EXE, {"file", path});
+  ASSERT_TRUE(eventually(
+      [] {
+        return system("xdotool search --onlyvisible --name '^e2e file$' >/dev/null 2>&1") == 0;
+      },
+      30s));
+  // A line a millisecond: a second's worth is far less than the file buffer holds.
+  std::this_thread::sleep_for(1s);
+  server.kill(SIGKILL);
+  EXPECT_EQ(program.wait_exit(10s), 74);
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string expected;
+  for (int n = 1; expected.size() < text.str().size(); ++n)
+    expected += "line " + std::to_string(n) + "\r\n";
+  EXPECT_GT(text.str().size(), 0u);
+  EXPECT_EQ(text.str(), expected);
+  std::remove(path.c_str());
+  rmdir(folder);
 }
 
 }  // namespace
