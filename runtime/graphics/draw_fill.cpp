@@ -43,16 +43,19 @@ void draw_fill(float x, float y, uint32_t colour, const StringDesc* tile_text, u
                                                                       : fill);
   c.colour = fill;
   if (!use_tile) {
-    fill_region(c, px, py, edge,
-                [&](int32_t x1, int32_t x2, int32_t row) { canvas_span(c, x1, x2, row); });
+    fill_region(c, px, py, edge, [&](int32_t x1, int32_t x2, int32_t y1, int32_t y2) {
+      canvas_box(c, x1, y1, x2, y2);
+    });
     img->last_draw_colour = fill;
   } else {
-    fill_region(c, px, py, edge, [&](int32_t x1, int32_t x2, int32_t row) {
-      const uint32_t* pattern = tile.colour[row % tile.rows];
+    fill_region(c, px, py, edge, [&](int32_t x1, int32_t x2, int32_t y1, int32_t y2) {
       Canvas one = c;
-      for (int32_t col = x1; col <= x2; ++col) {
-        one.colour = pattern[col % kTileWidth];
-        canvas_put(one, col, row);
+      for (int32_t row = y1; row <= y2; ++row) {
+        const uint32_t* pattern = tile.colour[row % tile.rows];
+        for (int32_t col = x1; col <= x2; ++col) {
+          one.colour = pattern[col % kTileWidth];
+          canvas_put(one, col, row);
+        }
       }
     });
   }

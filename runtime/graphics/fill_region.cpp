@@ -185,3 +185,34 @@ bool FillScan::take_same_span(int32_t x1, int32_t x2, int32_t y) {
   mark(x1, x2, y);
   return true;
 }
+
+bool FillScan::whole_rows(int32_t x1, int32_t x2) const {
+  return !c_->wide && x1 == 0 && x2 == c_->img->width - 1;
+}
+
+int32_t FillScan::take_whole_rows(int32_t y, int32_t step, int32_t rows) {
+  // Rows not done first, so that rows beyond the first done one are never read.
+  const int32_t limit = step > 0 ? c_->cy2 : c_->cy1;
+  rows = std::min(rows, (limit - y) * step);
+  int32_t free_rows = 0;
+  while (free_rows < rows && !done(c_->cx1, y + (free_rows + 1) * step)) ++free_rows;
+  if (free_rows == 0) return 0;
+  // The rows from the lowest address, and the first border in the order taken.
+  const size_t width = size_t(c_->img->width);
+  const int32_t low = step > 0 ? y + 1 : y - free_rows;
+  const uint8_t* first = c_->img->pixels + size_t(low) * width;
+  const size_t bytes = size_t(free_rows) * width;
+  const void* hit =
+      step > 0 ? std::memchr(first, int(border_), bytes) : memrchr(first, int(border_), bytes);
+  int32_t clear = free_rows;
+  if (hit) {
+    const int32_t hit_row = low + int32_t((static_cast<const uint8_t*>(hit) - first) / width);
+    clear = (hit_row - y) * step - 1;
+  }
+  // The rows' words lie back to back in the map too; bits past the view's right edge are
+  // never asked about, so whole words can be set.
+  const int32_t from = step > 0 ? y + 1 : y - clear;
+  std::memset(done_map.data() + size_t((from - c_->cy1) * words_per_row_), 0xFF,
+              size_t(clear * words_per_row_) * sizeof(uint64_t));
+  return clear;
+}

@@ -2,13 +2,15 @@
 // their four neighbours without crossing the border colour. Found span by span with a stack of
 // seeds and a map of the spans done, kept between fills: no recursion and no memory per pixel.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 #include "graphics/canvas.h"
 
-// Calls paint(x1, x2, y) once for every span of the region (x1 <= x2, inside the view); the
-// spans are maximal runs of non-border pixels. Pixels of a span may change in paint: the
-// region is decided by the map, not by the colours the fill leaves.
+// Calls paint(x1, x2, y1, y2) for boxes of rows y1..y2 that are each a span of the region
+// from x1 to x2 (x1 <= x2, y1 <= y2, inside the view), every span once; the spans are maximal
+// runs of non-border pixels. Pixels of a span may change in paint: the region is decided by
+// the map, not by the colours the fill leaves.
 template <typename Paint>
 void fill_region(const Canvas& c, int64_t x, int64_t y, uint32_t border, Paint paint);
 
@@ -27,6 +29,12 @@ class FillScan {
   // True, marking it done, when row y holds a run of exactly x1..x2 not yet done: the next row
   // of a rectangle, taken without seeding.
   bool take_same_span(int32_t x1, int32_t x2, int32_t y);
+  // True when x1..x2 is a whole row of a byte image: such rows lie back to back, and the next
+  // rows of a rectangle can be looked at as one block.
+  bool whole_rows(int32_t x1, int32_t x2) const;
+  // Takes, marking them done, up to rows rows after y going by step (1 or -1) that hold no
+  // border and are not done, as take_same_span would one by one; gives how many it took.
+  int32_t take_whole_rows(int32_t y, int32_t step, int32_t rows);
 
  private:
   bool is_border(int32_t x, int32_t y) const;
@@ -55,10 +63,32 @@ void fill_region(const Canvas& c, int64_t x, int64_t y, uint32_t border, Paint p
   while (scan.pop(&sx, &sy)) {
     int32_t x1, x2;
     if (!scan.take_span(sx, sy, &x1, &x2)) continue;
-    paint(x1, x2, sy);
+    // Taking a row reads only pixels outside the rows taken, so painting may come after.
     int32_t top = sy, bottom = sy;
-    while (top > c.cy1 && scan.take_same_span(x1, x2, top - 1)) paint(x1, x2, --top);
-    while (bottom < c.cy2 && scan.take_same_span(x1, x2, bottom + 1)) paint(x1, x2, ++bottom);
+    if (scan.whole_rows(x1, x2)) {
+      // Blocks of rows, each painted while it is still in the cache from being read; they grow
+      // from one row, as a lone row (a tooth of a comb) is common.
+      paint(x1, x2, sy, sy);
+      constexpr int32_t kMostRows = 32;
+      int32_t rows = 1, taken;
+      while ((taken = scan.take_whole_rows(top, -1, rows)) > 0) {
+        paint(x1, x2, top - taken, top - 1);
+        top -= taken;
+        if (taken < rows) break;
+        rows = std::min(rows * 2, kMostRows);
+      }
+      rows = 1;
+      while ((taken = scan.take_whole_rows(bottom, 1, rows)) > 0) {
+        paint(x1, x2, bottom + 1, bottom + taken);
+        bottom += taken;
+        if (taken < rows) break;
+        rows = std::min(rows * 2, kMostRows);
+      }
+    } else {
+      while (top > c.cy1 && scan.take_same_span(x1, x2, top - 1)) --top;
+      while (bottom < c.cy2 && scan.take_same_span(x1, x2, bottom + 1)) ++bottom;
+      paint(x1, x2, top, bottom);
+    }
     if (top > c.cy1) scan.seed_row(x1, x2, top - 1);
     if (bottom < c.cy2) scan.seed_row(x1, x2, bottom + 1);
   }

@@ -136,3 +136,33 @@ TEST_F(GraphicsTest, FillsAHugeMazeWithoutRecursion) {
 }
 
 }  // namespace
+
+// Rows as wide as the image are taken in blocks of rows read as one run of bytes: a border
+// pixel at either end of a row, or in the first or last row of a block, must stop the block
+// at that row, in both directions.
+TEST_F(GraphicsTest, FillOfWholeRowsStopsAtEveryBorderPixel) {
+  struct Case {
+    int32_t top_line, bottom_line;  // rows filled with border, -1 or 480 for none
+    int32_t dot_x, dot_y;           // one more border pixel inside the region
+  };
+  const Case cases[] = {
+      {-1, 480, 0, 239},    {-1, 480, 639, 241}, {-1, 480, 639, 238},  {-1, 480, 0, 242},
+      {-1, 480, 0, 0},      {-1, 480, 639, 479}, {100, 400, 0, 244},   {100, 400, 639, 272},
+      {100, 400, 639, 208}, {230, 250, 0, 245},  {238, 242, 639, 241}, {239, 241, 639, 240},
+  };
+  Image* img = use_mode(12);
+  for (const Case& k : cases) {
+    clear_pixels(img);
+    if (k.top_line >= 0)
+      draw_line(0, float(k.top_line), 639, float(k.top_line), 4, 0,
+                kLineFirstGiven | kLineColourGiven);
+    if (k.bottom_line < 480)
+      draw_line(0, float(k.bottom_line), 639, float(k.bottom_line), 4, 0,
+                kLineFirstGiven | kLineColourGiven);
+    draw_point(float(k.dot_x), float(k.dot_y), 4, kPointColourGiven);
+    fill(320, 240, 2, 4);
+    EXPECT_EQ(count(img, 2), (k.bottom_line - k.top_line - 1) * 640 - 1)
+        << k.top_line << " " << k.bottom_line << " " << k.dot_x << " " << k.dot_y;
+    EXPECT_EQ(px(img, k.dot_x, k.dot_y), 4u);
+  }
+}
