@@ -20,16 +20,15 @@ struct Axis {
   // Source texel of target pixel d (inside the run): the one under the pixel's centre, an exact
   // half going to the lower texel.
   int64_t nearest(int64_t d) const {
-    const int64_t i = d - d1;
-    int64_t j = ((2 * i + 1) * sn - 1) / (2 * dn);
-    if (mirror) j = sn - 1 - j;
-    return base + j;
+    // Mirrored, the pixel counts from the other end, so ties still take the lower texel.
+    const int64_t i = mirror ? d1 + dn - 1 - d : d - d1;
+    return base + ((2 * i + 1) * sn - 1) / (2 * dn);
   }
   // Texel coordinate of the pixel's centre for interpolation, kept inside the source run.
   double centre(int64_t d) const {
-    double u = (double(d - d1) + 0.5) * double(sn) / double(dn) - 0.5;
-    u = std::clamp(u, 0.0, double(sn - 1));
-    return double(base) + (mirror ? double(sn - 1) - u : u);
+    const int64_t i = mirror ? d1 + dn - 1 - d : d - d1;
+    const double u = (double(i) + 0.5) * double(sn) / double(dn) - 0.5;
+    return double(base) + std::clamp(u, 0.0, double(sn - 1));
   }
 };
 
