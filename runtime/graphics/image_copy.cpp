@@ -50,6 +50,8 @@ void copy_nearest(const Transfer& t, const Axis& ax, const Axis& ay, int64_t x1,
   // Without a key colour or blending a target row depends only on its source row: repeated
   // source rows are copied from the row above.
   const bool rows_repeat = (s.wide || s.key < 0) && !(s.wide && t.canvas.blend);
+  // An unscaled, unmirrored row is read in place.
+  const bool straight = ax.sn == ax.dn && !ax.mirror;
   int64_t previous = -1;
   uint32_t* texels = scratch_words(size_t(n));
   for (int64_t y = y1; y <= y2; ++y) {
@@ -62,6 +64,10 @@ void copy_nearest(const Transfer& t, const Axis& ax, const Axis& ay, int64_t x1,
     previous = sy;
     if (s.wide) {
       const uint32_t* row = reinterpret_cast<const uint32_t*>(s.pixels) + size_t(sy) * s.width;
+      if (straight) {
+        transfer_write_raw(t, x1, y, row + xs[0], n);
+        continue;
+      }
       for (int32_t k = 0; k < n; ++k) texels[k] = row[xs[k]];
       transfer_write_raw(t, x1, y, texels, n);
       continue;

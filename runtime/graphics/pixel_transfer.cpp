@@ -36,10 +36,12 @@ inline uint32_t blend_one(uint32_t d, uint32_t c) {
   return out;
 }
 
-// Two pixels in 16-bit lanes: a * s + (255 - a) * d, rounded and divided by 255.
+// Two pixels in 16-bit lanes: a * s + (255 - a) * d, rounded and divided by 255. The sum is
+// formed as 255 * d + a * (s - d) + 127 with 16-bit wrap-around: every step is exact modulo
+// 2^16 and the sum itself fits, so one multiply does.
 inline __m128i blend_half(__m128i s16, __m128i d16, __m128i a16) {
-  const __m128i na = _mm_sub_epi16(_mm_set1_epi16(255), a16);
-  __m128i x = _mm_add_epi16(_mm_mullo_epi16(s16, a16), _mm_mullo_epi16(d16, na));
+  __m128i x = _mm_sub_epi16(_mm_slli_epi16(d16, 8), d16);
+  x = _mm_add_epi16(x, _mm_mullo_epi16(_mm_sub_epi16(s16, d16), a16));
   x = _mm_add_epi16(x, _mm_set1_epi16(127));
   x = _mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8));
   return _mm_srli_epi16(x, 8);
