@@ -19,10 +19,16 @@ class FontTest : public GraphicsTest {
  public:
   void TearDown() override {
     // Fonts outlive screens: free what the test loaded once no image uses it.
-    set_mode(12);
+    error_pending = 0;
+    for (uint32_t slot = 2; slot < image_slot_count(); ++slot) {
+      if (image_slot_live(int32_t(slot)) && image_at(int32_t(slot))->font >= kFontSlots) {
+        image_at(int32_t(slot))->font = 16;
+      }
+    }
     for (int32_t n = kFontSlots; n < kFontTableSize; ++n) {
       if (font_glyph_source(n)) font_free(n);
     }
+    EXPECT_EQ(take_error(), 0u);
     GraphicsTest::TearDown();
   }
   static int32_t load(const std::string& file, int32_t height, const std::string& options = "",
