@@ -1,7 +1,7 @@
 // Texel sources, palette lookup, the key colour and the blended span writes of copies.
 #include "graphics/pixel_transfer.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -51,10 +51,55 @@ inline __m128i alpha_lanes(__m128i px16) {
   return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF);
 }
 
+// The same eight pixels at a time where the processor has AVX2 (each 128-bit half as above).
+__attribute__((target("avx2"))) int32_t blend_span_avx2(uint32_t* dst, const uint32_t* src,
+                                                        int32_t n) {
+  int32_t i = 0;
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i alpha_byte = _mm256_set1_epi32(int32_t(0xFF000000));
+  const __m256i rgb_even = _mm256_set1_epi32(0xFEFEFE);
+  const __m256i c127 = _mm256_set1_epi16(127), c1 = _mm256_set1_epi16(1);
+  for (; i + 8 <= n; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i a32 = _mm256_srli_epi32(s, 24);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a32, zero)) == -1) continue;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a32, _mm256_set1_epi32(255))) == -1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+      continue;
+    }
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    const __m256i s_opaque = _mm256_or_si256(s, alpha_byte);
+    __m256i half[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m256i s16 =
+          h ? _mm256_unpackhi_epi8(s_opaque, zero) : _mm256_unpacklo_epi8(s_opaque, zero);
+      const __m256i d16 = h ? _mm256_unpackhi_epi8(d, zero) : _mm256_unpacklo_epi8(d, zero);
+      const __m256i raw = h ? _mm256_unpackhi_epi8(s, zero) : _mm256_unpacklo_epi8(s, zero);
+      const __m256i a16 = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(raw, 0xFF), 0xFF);
+      __m256i x = _mm256_sub_epi16(_mm256_slli_epi16(d16, 8), d16);
+      x = _mm256_add_epi16(x, _mm256_mullo_epi16(_mm256_sub_epi16(s16, d16), a16));
+      x = _mm256_add_epi16(x, c127);
+      x = _mm256_add_epi16(_mm256_add_epi16(x, c1), _mm256_srli_epi16(x, 8));
+      half[h] = _mm256_srli_epi16(x, 8);
+    }
+    __m256i out = _mm256_packus_epi16(half[0], half[1]);
+    const __m256i halfway = _mm256_or_si256(_mm256_cmpeq_epi32(a32, _mm256_set1_epi32(127)),
+                                            _mm256_cmpeq_epi32(a32, _mm256_set1_epi32(128)));
+    const __m256i avg = _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_and_si256(d, rgb_even), _mm256_and_si256(s, rgb_even)), 1);
+    const __m256i avg_px = _mm256_or_si256(_mm256_and_si256(out, alpha_byte), avg);
+    out = _mm256_blendv_epi8(out, avg_px, halfway);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+  }
+  return i;
+}
+
+const bool has_avx2 = __builtin_cpu_supports("avx2");
+
 }  // namespace
 
 void blend_span(uint32_t* dst, const uint32_t* src, int32_t n) {
-  int32_t i = 0;
+  int32_t i = has_avx2 ? blend_span_avx2(dst, src, n) : 0;
   const __m128i zero = _mm_setzero_si128();
   const __m128i alpha_byte = _mm_set1_epi32(int32_t(0xFF000000));
   const __m128i rgb_even = _mm_set1_epi32(0xFEFEFE);
