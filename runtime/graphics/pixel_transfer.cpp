@@ -94,7 +94,8 @@ __attribute__((target("avx2"))) int32_t blend_span_avx2(uint32_t* dst, const uin
   return i;
 }
 
-const bool has_avx2 = __builtin_cpu_supports("avx2");
+// Asked before main, so the processor description is set up first.
+const bool has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 
 }  // namespace
 
