@@ -46,7 +46,7 @@ bool font_exists(int32_t font) {
     case 17:
       return true;
     default:
-      return false;
+      return font >= kFontSlots && font < kFontTableSize && FontTable.rasteriser[font] != 0;
   }
 }
 

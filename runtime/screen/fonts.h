@@ -13,12 +13,15 @@ constexpr int32_t kFontDontBlend = 8;
 constexpr int32_t kFontMonospace = 16;
 constexpr int32_t kFontUnicode = 32;
 
+// Loaded outline fonts take the numbers from kFontSlots up to kFontTableSize - 1.
+constexpr int32_t kFontTableSize = 1024;
+
 // Four parallel arrays indexed by font number.
 struct FontMetrics {
-  int32_t height[kFontSlots];
-  int32_t width[kFontSlots];
-  int32_t flags[kFontSlots];
-  intptr_t rasteriser[kFontSlots];  // 0 for built-in fonts
+  int32_t height[kFontTableSize];
+  int32_t width[kFontTableSize];  // 1 for a proportional outline font: its columns are pixels
+  int32_t flags[kFontTableSize];
+  intptr_t rasteriser[kFontTableSize];  // 0 for built-in fonts, a GlyphSource* for outline fonts
 };
 extern FontMetrics FontTable;
 
@@ -36,14 +39,36 @@ void font_table_init();
 // Expands the glyph sets from their bit patterns (start-up).
 void glyphs_init();
 
-// True for the numbers of the six built-in fonts.
+// True for the numbers of the six built-in fonts and of loaded outline fonts.
 bool font_exists(int32_t font);
 // Glyph width and height in pixels of an existing font; a text page's cell size.
 inline int32_t font_width(int32_t font) {
-  return FontTable.width[font & (kFontSlots - 1)];
+  return FontTable.width[font & (kFontTableSize - 1)];
 }
 inline int32_t font_height(int32_t font) {
-  return FontTable.height[font & (kFontSlots - 1)];
+  return FontTable.height[font & (kFontTableSize - 1)];
+}
+
+// ---- Outline fonts -------------------------------------------------------------------------
+// The font loader lies above this layer; it reaches text output through a GlyphSource that it
+// puts in the font's rasteriser entry.
+
+struct Image;
+
+struct GlyphSource {
+  // Draws a byte's glyph on a graphics image in its colours and print mode, the pen at pixel x of
+  // the text row whose top pixel row is y.
+  void (*draw)(const GlyphSource* self, Image* img, uint8_t code, int32_t x, int32_t y);
+  // Pixels the pen moves after the byte.
+  int32_t (*advance)(const GlyphSource* self, uint8_t code);
+  // Pixels the pen moves between two bytes before the second is drawn.
+  int32_t (*kerning)(const GlyphSource* self, uint8_t left, uint8_t right);
+  bool proportional;  // columns are pixels; otherwise each glyph sits in a cell of the font's width
+};
+
+// The glyph source of a loaded font; null for built-in fonts and unused numbers.
+inline const GlyphSource* font_glyph_source(int32_t font) {
+  return reinterpret_cast<const GlyphSource*>(FontTable.rasteriser[font & (kFontTableSize - 1)]);
 }
 
 // First of the glyph's pixel rows for a font (rows 1-14 of the 8x16 set for 14 and 15), each

@@ -117,7 +117,8 @@ void font_set(int32_t font, int32_t image, int32_t given) {
     return;
   }
   Image* img = image_at(slot);
-  if (img->is_text && !(FontTable.flags[font] & kFontMonospace)) {
+  // Text cells show only the built-in glyph sets.
+  if (img->is_text && (!(FontTable.flags[font] & kFontMonospace) || font_glyph_source(font))) {
     raise_error(kIllegalCall);
     return;
   }

@@ -75,9 +75,38 @@ void graphics_scroll(Image* img) {
   }
 }
 
+// ---- Outline fonts: glyphs from the font loader; proportional ones count columns in pixels.
+
+const GlyphSource* proportional_source(const Image* img) {
+  const GlyphSource* g = img->is_text ? nullptr : font_glyph_source(img->font);
+  return g && g->proportional ? g : nullptr;
+}
+
+// Prints one glyph of a proportional font at the pen (cursor_col - 1 pixels), starting a new
+// line first when it would cross the right edge; true while the line has room after it.
+bool proportional_put(Image* img, const GlyphSource* g, int32_t previous, uint8_t code) {
+  const int32_t advance = g->advance(g, code);
+  int64_t pen = img->cursor_col - 1;
+  if (pen > 0 && previous >= 0) pen += g->kerning(g, uint8_t(previous), code);
+  if (pen > 0 && pen + advance > img->width) {
+    new_line();
+    pen = 0;
+  }
+  g->draw(g, img, code, int32_t(pen), (img->cursor_row - 1) * font_height(img->font));
+  // Columns are 16-bit: a line ends where they do.
+  const int64_t limit = std::min<int64_t>(img->width, INT16_MAX - 1);
+  img->cursor_col = int16_t(std::clamp<int64_t>(pen + advance, 0, limit) + 1);
+  return pen + advance < limit;
+}
+
 // Draws one glyph pixel by pixel in the print mode; pixels outside the image are skipped.
 void glyph_draw(Image* img, uint8_t code) {
   const int32_t font = img->font;
+  if (const GlyphSource* g = font_glyph_source(font)) {
+    g->draw(g, img, code, (img->cursor_col - 1) * font_width(font),
+            (img->cursor_row - 1) * font_height(font));
+    return;
+  }
   const int32_t height = font_height(font);
   const int32_t scale = font_width(font) / 8;
   const int32_t x0 = (img->cursor_col - 1) * font_width(font);
@@ -151,6 +180,8 @@ void print_bytes(const uint8_t* text, int32_t length, int32_t line_end) {
     }
   }
   bool broke = false;
+  const GlyphSource* proportional = proportional_source(img);
+  int32_t previous = -1;  // the byte before, for an outline font's kerning
   for (int32_t i = 0; i < length; ++i) {
     const uint8_t ch = text[i];
     broke = false;
@@ -201,16 +232,22 @@ void print_bytes(const uint8_t* text, int32_t length, int32_t line_end) {
           }
           continue;
         case 9:
-          // Spaces up to the next column 8k + 1.
-          again = (img->cursor_col & 7) != 0;
+          // Spaces up to the next column 8k + 1 (one space where columns are pixels).
+          again = (img->cursor_col & 7) != 0 && !proportional;
           glyph = ' ';
           break;
         default:
           break;
       }
-      put_char(glyph);
-      ++img->cursor_col;
-      if (column_fits(img)) continue;
+      if (proportional) {
+        const bool room = proportional_put(img, proportional, previous, glyph);
+        previous = glyph;
+        if (room) continue;
+      } else {
+        put_char(glyph);
+        ++img->cursor_col;
+        if (column_fits(img)) continue;
+      }
       // The character filled the last column; a tab ends there.
       again = false;
       if (!line_end && i == length - 1) {
@@ -248,7 +285,20 @@ void print_fit_check_length(int32_t length) {
 }
 
 void print_fit_check(const StringDesc* text) {
-  print_fit_check_length(text ? text->length : 0);
+  Image* img = dest_image.get();
+  const GlyphSource* g = proportional_source(img);
+  if (!g || !text || error_is_pending()) {
+    print_fit_check_length(text ? text->length : 0);
+    return;
+  }
+  // A proportional font measures the text by its advances.
+  if (img->wrap_pending || img->cursor_col == 1) return;
+  int64_t width = 0;
+  for (int32_t i = 0; i < text->length; ++i) {
+    if (i > 0) width += g->kerning(g, text->text[i - 1], text->text[i]);
+    width += g->advance(g, text->text[i]);
+  }
+  if (img->cursor_col - 1 + width > img->width) new_line();
 }
 
 void console_print_hook_set(ConsolePrintHook hook) {

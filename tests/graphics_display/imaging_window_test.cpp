@@ -1,0 +1,81 @@
+// A scaled sprite and outline text in the real window: the program draws them on a 32-bit
+// screen, and the window's pixels, read back from the X server, are the frame of the same
+// picture built in process.
+#include <gtest/gtest.h>
+
+#include "core/conv_memory.h"
+#include "display/frame_build.h"
+#include "display/frame_ring.h"
+#include "program/imaging_scene.h"
+#include "screen/image.h"
+#include "screen/palettes.h"
+#include "screen/screen_init.h"
+#include "strings/string_store.h"
+#include "x_session.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<uint32_t> headless_frame() {
+  conv_memory_reset();
+  strings_init();
+  screen_init();
+  frame_ring_reset();
+  frame_build_reset();
+  draw_imaging_scene();
+  build_frame();
+  const FrameSlot& slot = FrameRing[newest_slot.load()];
+  std::vector<uint32_t> out(slot.pixels.load(),
+                            slot.pixels.load() + size_t(slot.width) * slot.height);
+  for (uint32_t& p : out) p &= 0xFFFFFF;
+  return out;
+}
+
+TEST(ImagingWindowTest, TheWindowShowsAScaledSpriteAndOutlineText) {
+  XSession x;
+  if (!x.ok()) GTEST_SKIP() << "no X display";
+  const std::vector<uint32_t> expected = headless_frame();
+  ASSERT_EQ(expected.size(), size_t(640) * 480);
+  auto at = [&](int32_t px, int32_t py) { return expected[size_t(py) * 640 + px]; };
+  // Sprite pixel (7, 7) is colour 9 + (3 + 7) % 4 = 11 (light cyan), three pixels square, and
+  // mirrored in the second copy; the key colour left the corner clear.
+  for (int32_t d : {0, 1, 2}) {
+    EXPECT_EQ(at(61 + d % 3, 61 + d), DefaultPalette256[11] & 0xFFFFFF);
+    EXPECT_EQ(at(97 + d % 3, 61 + d), DefaultPalette256[11] & 0xFFFFFF);
+  }
+  EXPECT_EQ(at(40, 40), 0u);
+  // The text is on row 4 of the 32-pixel grid from pixel 40: background in its cells, yellow
+  // ink, and anti-aliased edges between.
+  int64_t ink = 0, edge = 0;
+  for (int32_t py = 96; py < 128; ++py) {
+    for (int32_t px = 40; px < 300; ++px) {
+      ink += at(px, py) == 0xFFFF55;
+      edge += at(px, py) != 0xFFFF55 && at(px, py) != 0x000040;
+    }
+  }
+  EXPECT_GT(ink, 300);
+  EXPECT_GT(edge, 100);
+  EXPECT_EQ(at(40, 95), 0u);
+
+  Process program(IMAGING_PROGRAM_EXE, {});
+  const Window w = x.find("Untitled", 20s);
+  ASSERT_NE(w, 0u);
+  ASSERT_TRUE(eventually([&] { return x.size(w) == std::make_pair(640, 480); }));
+  x.move_to_origin(w);
+  std::vector<uint32_t> shown;
+  const bool same = eventually([&] {
+    shown = x.pixels(w);
+    return shown == expected;
+  });
+  if (!same && shown.size() == expected.size()) {
+    size_t differ = 0;
+    for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != expected[i];
+    ADD_FAILURE() << differ << " pixels differ";
+  }
+  EXPECT_TRUE(same);
+  x.send_close(w);
+  EXPECT_EQ(program.wait_exit(20s), 0);
+}
+
+}  // namespace
