@@ -71,7 +71,7 @@ measure_screen() {  # screen size, multiple the game's window gets on it
   "$workdir/funhouse" &
   game_pid=$!
   pids+=("$game_pid")
-  win=$(window_of '^Untitled$')
+  win=$(window_of '^Funhouse$')
   # Without a window manager: the window to the corner, the pointer into it, the focus on it.
   xdotool windowmove "$win" 0 0
   xdotool mousemove $((320 * k)) $((240 * k))
@@ -138,7 +138,7 @@ close_worst_process=0
 for i in $(seq 1 12); do
   "$workdir/funhouse" &
   p=$!
-  w=$(window_of '^Untitled$')
+  w=$(window_of '^Funhouse$')
   sleep 1.5
   read -r window_ms process_ms < <("$probe" close "$w" "$p")
   s=0

@@ -103,7 +103,7 @@ TEST_F(ScaleWindowTest, FirstWindowIsTheLargestMultipleInThreeQuartersOfTheScree
                         Case{3840, 2160, {1920, 1440}}}) {
     ASSERT_TRUE(screen(c.width, c.height));
     Process game(FUNHOUSE_EXE, {});
-    const Window w = x_->find("Untitled", 20s);
+    const Window w = x_->find("Funhouse", 20s);
     ASSERT_NE(w, 0u) << c.width;
     EXPECT_TRUE(sized(w, c.window)) << c.width << ": " << size_text(x_->size(w));
     // The close button still ends the run.
