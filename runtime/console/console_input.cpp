@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "console/console_terminal.h"
-#include "console/cp437.h"
+#include "strings/cp437.h"
 #include "core/events.h"
 #include "core/output_flush.h"
 #include "core/run_state.h"

@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "console/console_terminal.h"
-#include "console/cp437.h"
+#include "strings/cp437.h"
 #include "core/run_state.h"
 #include "core/thread_roles.h"
 #include "platform/clock.h"

@@ -33,9 +33,6 @@ struct OutlineFont {
   OutlineGlyph glyphs[256];
 };
 
-// The Unicode character code page 437 shows for a byte.
-extern const uint16_t kCodePage437[256];
-
 // Opens a face from a copy of the bytes; null when they are no font.
 OutlineFont* outline_font_open(FT_Library library, const uint8_t* data, size_t size, int32_t height,
                                int32_t options);

@@ -6,9 +6,9 @@
 
 #include "errors/errors.h"
 #include "numbers/timing.h"
-#include "printer/cp437_utf8.h"
 #include "printer/printer.h"
 #include "printer/printer_spool.h"
+#include "strings/cp437.h"
 #include "strings/string_store.h"
 
 namespace {
@@ -41,10 +41,12 @@ void flush_page() {
   std::string utf8;
   utf8.reserve(page.bytes.size() + page.bytes.size() / 2);
   for (const char c : page.bytes) {
-    if (c == '\n')
+    if (c == '\n') {
       utf8 += '\n';
-    else
-      cp437_append_utf8(utf8, uint8_t(c));
+    } else {
+      const Utf8Char& glyph = kCp437Utf8[uint8_t(c)];
+      utf8.append(reinterpret_cast<const char*>(glyph.bytes), glyph.length);
+    }
   }
   printer_spool_submit(std::move(utf8));
   page.bytes.clear();

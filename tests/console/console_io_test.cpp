@@ -14,7 +14,7 @@
 #include "console/console_output.h"
 #include "core/output_flush.h"
 #include "console/console_terminal.h"
-#include "console/cp437.h"
+#include "strings/cp437.h"
 #include "console/input_statement.h"
 #include "core/conv_memory.h"
 #include "core/run_state.h"

@@ -1,5 +1,5 @@
 // Code page 437 and Unicode: the glyph of every byte as a code point, and the way back.
-#include "console/cp437.h"
+#include "strings/cp437.h"
 
 #include <algorithm>
 #include <array>
@@ -62,14 +62,21 @@ struct CodePointByte {
   uint8_t byte;
 };
 
+// Characters drawn by the same glyph as one of the table's: Greek beta and mu as the sharp s
+// and the micro sign, the Ohm sign as Omega.
+constexpr CodePointByte kAliases[] = {{0x03B2, 0xE1}, {0x03BC, 0xE6}, {0x2126, 0xEA}};
+
+constexpr size_t kReverseSize = 160 + std::size(kAliases);
+
 // Code points above 127 that have a byte, sorted for a binary search.
-std::array<CodePointByte, 160> make_reverse_table() {
-  std::array<CodePointByte, 160> table{};
+std::array<CodePointByte, kReverseSize> make_reverse_table() {
+  std::array<CodePointByte, kReverseSize> table{};
   size_t n = 0;
   for (int b = 1; b < 256; ++b) {
     if (b >= 32 && b < 127) continue;
     table[n++] = {kCp437CodePoints[b], uint8_t(b)};
   }
+  for (const CodePointByte& alias : kAliases) table[n++] = alias;
   std::sort(
       table.begin(), table.begin() + long(n),
       [](const CodePointByte& a, const CodePointByte& c) { return a.code_point < c.code_point; });
@@ -80,9 +87,13 @@ std::array<CodePointByte, 160> make_reverse_table() {
 
 const std::array<Utf8Char, 256> kCp437Utf8 = make_utf8_table();
 
+char32_t cp437_to_unicode(uint8_t byte) {
+  return kCp437CodePoints[byte];
+}
+
 int32_t cp437_byte_of(uint32_t code_point) {
   if (code_point < 0x80) return int32_t(code_point);
-  static const std::array<CodePointByte, 160> reverse = make_reverse_table();
+  static const std::array<CodePointByte, kReverseSize> reverse = make_reverse_table();
   const auto it =
       std::lower_bound(reverse.begin(), reverse.end(), code_point,
                        [](const CodePointByte& e, uint32_t cp) { return e.code_point < cp; });
