@@ -44,7 +44,19 @@ void draw_fill(float x, float y, uint32_t colour, const StringDesc* tile_text, u
   c.colour = fill;
   if (!use_tile) {
     fill_region(c, px, py, edge, [&](int32_t x1, int32_t x2, int32_t y1, int32_t y2) {
-      canvas_box(c, x1, y1, x2, y2);
+      if (c.wide) {
+        canvas_box(c, x1, y1, x2, y2);
+        return;
+      }
+      // Byte pixels written here: the spans lie inside the view, and a comb's teeth make many
+      // small ones.
+      const size_t width = size_t(img->width), n = size_t(x2 - x1 + 1);
+      uint8_t* row = img->pixels + size_t(y1) * width + size_t(x1);
+      if (n == width) {
+        std::memset(row, int(fill), n * size_t(y2 - y1 + 1));
+        return;
+      }
+      for (int32_t y = y1; y <= y2; ++y, row += width) std::memset(row, int(fill), n);
     });
     img->last_draw_colour = fill;
   } else {

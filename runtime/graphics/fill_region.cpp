@@ -6,58 +6,71 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "screen/image.h"
 
 namespace {
 
-// A pixel of a span not yet painted, with what the row above or below already told about
-// the span's ends: -1 where an end is still to be found.
+// Columns x1..x2 of row y to look at: row y - dy holds pixels of the region over all of them.
 struct Seed {
-  int32_t x, y;
-  int32_t left, right;
-  int32_t right_from;  // where to look for the right end when it is not known
+  int32_t x1, x2, y, dy;
 };
 
 std::vector<uint64_t> done_map;
 std::vector<Seed> seeds;
 
-}  // namespace
+class FillScan {
+ public:
+  FillScan(const Canvas& c, uint32_t border, FillPaint paint, void* context)
+      : c_(&c), border_(border), paint_(paint), context_(context) {}
+  void run(int32_t x, int32_t y);
 
-bool FillScan::start(const Canvas& c, int64_t x, int64_t y, uint32_t border) {
-  c_ = &c;
-  border_ = border;
-  if (!canvas_inside(c, x, y) || is_border(int32_t(x), int32_t(y))) return false;
-  const int64_t cols = int64_t(c.cx2) - c.cx1 + 1, rows = int64_t(c.cy2) - c.cy1 + 1;
-  words_per_row_ = (cols + 63) / 64;
-  const size_t words = size_t(words_per_row_ * rows);
-  if (done_map.size() < words) done_map.resize(words);
-  std::memset(done_map.data(), 0, words * sizeof(uint64_t));
-  seeds.clear();
-  push(int32_t(x), int32_t(y), -1, -1, int32_t(x));
-  return true;
+ private:
+  bool is_border(int32_t x, int32_t y) const;
+  int32_t next_border(int32_t x, int32_t limit,
+                      int32_t y) const;  // first at or after x, or limit+1
+  int32_t prev_border(int32_t x, int32_t limit,
+                      int32_t y) const;  // last at or before x, or limit-1
+  int32_t next_non_border(int32_t x, int32_t limit, int32_t y) const;  // or limit+1
+  bool done(int32_t x, int32_t y) const;
+  int32_t next_not_done(int32_t x, int32_t limit, int32_t y) const;
+  void mark(int32_t x1, int32_t x2, int32_t y);
+  void push(int32_t x1, int32_t x2, int32_t y, int32_t dy) {
+    if (y < c_->cy1 || y > c_->cy2) return;
+    if (seed_count_ == seeds.size()) grow_seeds();
+    seeds[seed_count_++] = {x1, x2, y, dy};
+  }
+  void grow_seeds();
+  void scan(const Seed& s);
+  // True when x1..x2 is a whole row of a byte image: such rows lie back to back, and the next
+  // rows of a rectangle can be looked at as one block.
+  bool whole_rows(int32_t x1, int32_t x2) const;
+  // Takes, marking them done, up to rows rows after y going by step (1 or -1) that hold no
+  // border and are not done; gives how many it took.
+  int32_t take_whole_rows(int32_t y, int32_t step, int32_t rows);
+
+  const Canvas* c_;
+  uint32_t border_;
+  FillPaint paint_;
+  void* context_;
+  int64_t words_per_row_ = 0;
+  size_t seed_count_ = 0;  // the stack's top; the vector only grows
+};
+
+void FillScan::grow_seeds() {
+  seeds.resize(std::max<size_t>(256, seeds.size() * 2));
 }
 
-bool FillScan::pop(int32_t* x, int32_t* y) {
-  if (seeds.empty()) return false;
-  const Seed& s = seeds.back();
-  *x = s.x;
-  *y = s.y;
-  left_ = s.left;
-  right_ = s.right;
-  right_from_ = s.right_from;
-  seeds.pop_back();
-  return true;
+inline bool FillScan::is_border(int32_t x, int32_t y) const {
+  const Image* img = c_->img;
+  const size_t o = size_t(y) * img->width + size_t(x);
+  return (c_->wide ? reinterpret_cast<const uint32_t*>(img->pixels)[o] : img->pixels[o]) == border_;
 }
 
-void FillScan::push(int32_t x, int32_t y, int32_t left, int32_t right, int32_t right_from) {
-  seeds.push_back({x, y, left, right, right_from});
-}
-
-bool FillScan::is_border(int32_t x, int32_t y) const {
-  return image_pixel_get(c_->img, x, y) == border_;
-}
-
-int32_t FillScan::next_border(int32_t x, int32_t limit, int32_t y) const {
+inline int32_t FillScan::next_border(int32_t x, int32_t limit, int32_t y) const {
   const Image* img = c_->img;
   if (!c_->wide) {
     const uint8_t* row = img->pixels + size_t(y) * img->width;
@@ -69,7 +82,7 @@ int32_t FillScan::next_border(int32_t x, int32_t limit, int32_t y) const {
   return x;
 }
 
-int32_t FillScan::prev_border(int32_t x, int32_t limit, int32_t y) const {
+inline int32_t FillScan::prev_border(int32_t x, int32_t limit, int32_t y) const {
   const Image* img = c_->img;
   if (!c_->wide) {
     const uint8_t* row = img->pixels + size_t(y) * img->width;
@@ -81,24 +94,26 @@ int32_t FillScan::prev_border(int32_t x, int32_t limit, int32_t y) const {
   return x;
 }
 
-int32_t FillScan::next_non_border(int32_t x, int32_t limit, int32_t y) const {
+inline int32_t FillScan::next_non_border(int32_t x, int32_t limit, int32_t y) const {
   const Image* img = c_->img;
   if (!c_->wide) {
     const uint8_t* row = img->pixels + size_t(y) * img->width;
-    // Sixty-four pixels at a time while they all hold the border, then eight.
-    using Bytes16 = uint8_t __attribute__((vector_size(16)));
-    Bytes16 all16;
-    for (int k = 0; k < 16; ++k) all16[k] = uint8_t(border_);
+    const uint64_t all = 0x0101010101010101ull * (border_ & 0xFF);
+#ifdef __SSE2__
+    // Sixty-four pixels at a time while they all hold the border (a border row is read whole),
+    // then eight.
+    const __m128i all16 = _mm_set1_epi8(char(border_));
     while (x + 63 <= limit) {
-      Bytes16 v[4];
-      std::memcpy(v, row + x, 64);
-      const Bytes16 differ = (v[0] ^ all16) | (v[1] ^ all16) | (v[2] ^ all16) | (v[3] ^ all16);
-      uint64_t halves[2];
-      std::memcpy(halves, &differ, 16);
-      if (halves[0] | halves[1]) break;
+      const __m128i* v = reinterpret_cast<const __m128i*>(row + x);
+      const __m128i same =
+          _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(v), all16),
+                                      _mm_cmpeq_epi8(_mm_loadu_si128(v + 1), all16)),
+                        _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(v + 2), all16),
+                                      _mm_cmpeq_epi8(_mm_loadu_si128(v + 3), all16)));
+      if (_mm_movemask_epi8(same) != 0xFFFF) break;
       x += 64;
     }
-    const uint64_t all = 0x0101010101010101ull * (border_ & 0xFF);
+#endif
     while (x + 7 <= limit) {
       uint64_t word;
       std::memcpy(&word, row + x, 8);
@@ -113,12 +128,12 @@ int32_t FillScan::next_non_border(int32_t x, int32_t limit, int32_t y) const {
   return x;
 }
 
-bool FillScan::done(int32_t x, int32_t y) const {
+inline bool FillScan::done(int32_t x, int32_t y) const {
   const int64_t bit = x - c_->cx1;
   return (done_map[size_t((y - c_->cy1) * words_per_row_ + bit / 64)] >> (bit % 64)) & 1;
 }
 
-int32_t FillScan::next_not_done(int32_t x, int32_t limit, int32_t y) const {
+inline int32_t FillScan::next_not_done(int32_t x, int32_t limit, int32_t y) const {
   const uint64_t* row = done_map.data() + size_t((y - c_->cy1) * words_per_row_);
   const uint64_t first = uint64_t(x - c_->cx1), end = uint64_t(limit - c_->cx1);
   uint64_t word = first >> 6;
@@ -134,7 +149,7 @@ int32_t FillScan::next_not_done(int32_t x, int32_t limit, int32_t y) const {
   return limit + 1;
 }
 
-void FillScan::mark(int32_t x1, int32_t x2, int32_t y) {
+inline void FillScan::mark(int32_t x1, int32_t x2, int32_t y) {
   uint64_t* row = done_map.data() + size_t((y - c_->cy1) * words_per_row_);
   const uint64_t a = uint64_t(x1 - c_->cx1), b = uint64_t(x2 - c_->cx1);
   const uint64_t wa = a >> 6, wb = b >> 6;
@@ -149,48 +164,11 @@ void FillScan::mark(int32_t x1, int32_t x2, int32_t y) {
   row[wb] |= tail;
 }
 
-bool FillScan::take_span(int32_t x, int32_t y, int32_t* x1, int32_t* x2) {
-  if (done(x, y)) return false;
-  // Seeds lie on non-border pixels, and a span is marked whole: an unmarked seed means an
-  // unmarked span.
-  *x1 = left_ >= 0 ? left_ : prev_border(x, c_->cx1, y) + 1;
-  *x2 = right_ >= 0 ? right_ : next_border(right_from_, c_->cx2, y) - 1;
-  mark(*x1, *x2, y);
-  return true;
-}
-
-void FillScan::seed_row(int32_t x1, int32_t x2, int32_t y) {
-  int32_t x = x1;
-  while (x <= x2) {
-    x = next_not_done(x, x2, y);
-    if (x > x2) return;
-    if (is_border(x, y)) {
-      x = next_non_border(x, x2, y);
-      continue;
-    }
-    // The run goes on to the next border. Its left end is known unless it starts at the
-    // first column looked at (the pixel before that is a border, as runs are whole); its right
-    // end is known when the border lies in the columns looked at.
-    const int32_t end = next_border(x, x2, y);
-    push(x, y, x > x1 ? x : -1, end <= x2 ? end - 1 : -1, end);
-    x = end + 1;
-  }
-}
-
-bool FillScan::take_same_span(int32_t x1, int32_t x2, int32_t y) {
-  if (done(x1, y) || (x1 > c_->cx1 && !is_border(x1 - 1, y)) ||
-      (x2 < c_->cx2 && !is_border(x2 + 1, y)) || next_border(x1, x2, y) <= x2) {
-    return false;
-  }
-  mark(x1, x2, y);
-  return true;
-}
-
-bool FillScan::whole_rows(int32_t x1, int32_t x2) const {
+inline bool FillScan::whole_rows(int32_t x1, int32_t x2) const {
   return !c_->wide && x1 == 0 && x2 == c_->img->width - 1;
 }
 
-int32_t FillScan::take_whole_rows(int32_t y, int32_t step, int32_t rows) {
+inline int32_t FillScan::take_whole_rows(int32_t y, int32_t step, int32_t rows) {
   // Rows not done first, so that rows beyond the first done one are never read.
   const int32_t limit = step > 0 ? c_->cy2 : c_->cy1;
   rows = std::min(rows, (limit - y) * step);
@@ -215,4 +193,82 @@ int32_t FillScan::take_whole_rows(int32_t y, int32_t step, int32_t rows) {
   std::memset(done_map.data() + size_t((from - c_->cy1) * words_per_row_), 0xFF,
               size_t(clear * words_per_row_) * sizeof(uint64_t));
   return clear;
+}
+
+void FillScan::run(int32_t x, int32_t y) {
+  const Canvas& c = *c_;
+  const int64_t cols = int64_t(c.cx2) - c.cx1 + 1, rows = int64_t(c.cy2) - c.cy1 + 1;
+  words_per_row_ = (cols + 63) / 64;
+  const size_t words = size_t(words_per_row_ * rows);
+  if (done_map.size() < words) done_map.resize(words);
+  std::memset(done_map.data(), 0, words * sizeof(uint64_t));
+  const int32_t x1 = prev_border(x, c.cx1, y) + 1, x2 = next_border(x, c.cx2, y) - 1;
+  mark(x1, x2, y);
+  paint_(context_, x1, x2, y, y);
+  push(x1, x2, y - 1, -1);
+  push(x1, x2, y + 1, 1);
+  while (seed_count_ > 0) {
+    const Seed s = seeds[--seed_count_];
+    scan(s);
+  }
+}
+
+// Each span found in the row is painted and seeds the row beyond it; where it reaches past
+// the columns looked at, the row it came from is looked at there too.
+inline void FillScan::scan(const Seed& s) {
+  const int32_t y = s.y;
+  int32_t x = s.x1;
+  while (x <= s.x2) {
+    x = next_not_done(x, s.x2, y);
+    if (x > s.x2) return;
+    if (is_border(x, y)) {
+      // Border runs are marked as done as well: the seed from the other side of this row then
+      // skips them in the map instead of reading them again.
+      const int32_t end = next_non_border(x, s.x2, y);
+      mark(x, end - 1, y);
+      x = end;
+      continue;
+    }
+    // The pixel before one found past the first column is a border: a span not done is
+    // whole, so a done neighbour would have made it done.
+    const int32_t x1 = x == s.x1 && x > c_->cx1 ? prev_border(x, c_->cx1, y) + 1 : x;
+    const int32_t x2 = next_border(x, c_->cx2, y) - 1;
+    mark(x1, x2, y);
+    paint_(context_, x1, x2, y, y);
+    int32_t last = y;
+    if (whole_rows(x1, x2)) {
+      // Blocks of rows, each painted while it is still in the cache from being read; they grow
+      // from one row, as a lone row (a tooth of a comb) is common.
+      constexpr int32_t kMostRows = 32;
+      int32_t rows = 1, taken;
+      while ((taken = take_whole_rows(last, s.dy, rows)) > 0) {
+        if (s.dy > 0) {
+          paint_(context_, x1, x2, last + 1, last + taken);
+        } else {
+          paint_(context_, x1, x2, last - taken, last - 1);
+        }
+        last += s.dy * taken;
+        if (taken < rows) break;
+        rows = std::min(rows * 2, kMostRows);
+      }
+    }
+    push(x1, x2, last + s.dy, s.dy);
+    // The row it came from is seeded only where the map leaves something to look at there
+    // (a border row read from its other side is marked whole already).
+    const int32_t back = y - s.dy;
+    if (x1 < s.x1 && next_not_done(x1, s.x1 - 1, back) < s.x1) push(x1, s.x1 - 1, back, -s.dy);
+    if (x2 > s.x2) {
+      const int32_t from = next_not_done(s.x2 + 1, x2, back);
+      if (from <= x2) push(from, x2, back, -s.dy);
+    }
+    x = x2 + 1;
+  }
+}
+
+}  // namespace
+
+void fill_region_boxes(const Canvas& c, int64_t x, int64_t y, uint32_t border, FillPaint paint,
+                       void* context) {
+  if (!canvas_inside(c, x, y) || image_pixel_get(c.img, x, y) == border) return;
+  FillScan(c, border, paint, context).run(int32_t(x), int32_t(y));
 }

@@ -166,3 +166,67 @@ TEST_F(GraphicsTest, FillOfWholeRowsStopsAtEveryBorderPixel) {
     EXPECT_EQ(px(img, k.dot_x, k.dot_y), 4u);
   }
 }
+
+// Spans wider than the row they were found from send the scan back to that row beyond it, on
+// either side; spans ending at the view's edges stop there. '#' is the border, pixels outside
+// the view stay as they are.
+TEST_F(GraphicsTest, FillLooksBackPastWiderSpansAndStopsAtTheViewEdges) {
+  struct Case {
+    int32_t vx1, vy1, vx2, vy2;  // the view
+    int32_t x, y;                // the start
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {
+      // Pockets hanging from the wide top row on both sides of the column the fill came up.
+      {0, 0, 11, 5, 6, 2,
+       "............\n"
+       "#.####.##.##\n"
+       "#.#..#.#...#\n"
+       "###..###...#\n"
+       "############\n"
+       "............\n",
+       "222222222222\n"
+       "424444244244\n"
+       "424..4242224\n"
+       "444..4442224\n"
+       "444444444444\n"
+       "............\n"},
+      {0, 0, 11, 5, 5, 3,
+       ".#..#..#..#.\n"
+       "............\n"
+       "####.##.####\n"
+       "#..#....#..#\n"
+       "####.##.##.#\n"
+       "#..........#\n",
+       "242242242242\n"
+       "222222222222\n"
+       "444424424444\n"
+       "4..422224224\n"
+       "444424424424\n"
+       "422222222224\n"},
+      {2, 1, 9, 5, 5, 5,
+       "............\n"
+       "............\n"
+       "..#######...\n"
+       "............\n"
+       "...#######..\n"
+       "............\n",
+       "............\n"
+       "..22222222..\n"
+       "..44444442..\n"
+       "..22222222..\n"
+       "..24444444..\n"
+       "..22222222..\n"},
+  };
+  for (const Case& k : cases) {
+    Image* img = use_mode(13, 12, 6);
+    const char* p = k.before;
+    for (int32_t y = 0; y < 6; ++y, ++p) {
+      for (int32_t x = 0; x < 12; ++x, ++p) img->pixels[y * 12 + x] = *p == '#' ? 4 : 0;
+    }
+    view_set(float(k.vx1), float(k.vy1), float(k.vx2), float(k.vy2), 0, 0, kViewScreen);
+    fill(float(k.x), float(k.y), 2, 4);
+    EXPECT_EQ(art(img, 0, 0, 11, 5), k.after) << k.before;
+  }
+}
