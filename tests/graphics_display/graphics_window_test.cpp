@@ -2,44 +2,25 @@
 // pixels, read back from the X server, are the frame of the same picture built in process.
 #include <gtest/gtest.h>
 
-#include "core/conv_memory.h"
-#include "display/frame_build.h"
-#include "display/frame_ring.h"
+#include "headless_frame.h"
 #include "program/scene.h"
 #include "screen/image.h"
-#include "screen/screen_init.h"
-#include "strings/string_store.h"
 #include "x_session.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<uint32_t> headless_frame() {
-  conv_memory_reset();
-  strings_init();
-  screen_init();
-  frame_ring_reset();
-  frame_build_reset();
-  draw_graphics_scene();
-  build_frame();
-  const FrameSlot& slot = FrameRing[newest_slot.load()];
-  std::vector<uint32_t> out(slot.pixels.load(),
-                            slot.pixels.load() + size_t(slot.width) * slot.height);
-  for (uint32_t& p : out) p &= 0xFFFFFF;
-  return out;
-}
-
 TEST(GraphicsWindowTest, TheWindowShowsTheDrawnPicturePixelForPixel) {
   XSession x;
   if (!x.ok()) GTEST_SKIP() << "no X display";
-  const std::vector<uint32_t> expected = headless_frame();
+  const std::vector<uint32_t> expected = headless_frame(draw_graphics_scene);
   ASSERT_EQ(expected.size(), size_t(640) * 480);
   // The picture has what was drawn: the view's fill, the box's fill, the circle's colour.
   EXPECT_EQ(expected[size_t(100) * 640 + 100], 0xAA0000u);  // red (4) inside the box
   EXPECT_EQ(expected[size_t(25) * 640 + 600], 0x0000AAu);   // blue (1) view fill
 
-  Process program(GRAPHICS_PROGRAM_EXE, {});
+  Process program(DISPLAY_PROGRAM_EXE, {"graphics"});
   const Window w = x.find("Untitled", 20s);
   ASSERT_NE(w, 0u);
   ASSERT_TRUE(eventually([&] { return x.size(w) == std::make_pair(640, 480); }));

@@ -3,39 +3,20 @@
 // picture built in process.
 #include <gtest/gtest.h>
 
-#include "core/conv_memory.h"
-#include "display/frame_build.h"
-#include "display/frame_ring.h"
+#include "headless_frame.h"
 #include "program/imaging_scene.h"
 #include "screen/image.h"
 #include "screen/palettes.h"
-#include "screen/screen_init.h"
-#include "strings/string_store.h"
 #include "x_session.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<uint32_t> headless_frame() {
-  conv_memory_reset();
-  strings_init();
-  screen_init();
-  frame_ring_reset();
-  frame_build_reset();
-  draw_imaging_scene();
-  build_frame();
-  const FrameSlot& slot = FrameRing[newest_slot.load()];
-  std::vector<uint32_t> out(slot.pixels.load(),
-                            slot.pixels.load() + size_t(slot.width) * slot.height);
-  for (uint32_t& p : out) p &= 0xFFFFFF;
-  return out;
-}
-
 TEST(ImagingWindowTest, TheWindowShowsAScaledSpriteAndOutlineText) {
   XSession x;
   if (!x.ok()) GTEST_SKIP() << "no X display";
-  const std::vector<uint32_t> expected = headless_frame();
+  const std::vector<uint32_t> expected = headless_frame(draw_imaging_scene);
   ASSERT_EQ(expected.size(), size_t(640) * 480);
   auto at = [&](int32_t px, int32_t py) { return expected[size_t(py) * 640 + px]; };
   // Sprite pixel (7, 7) is colour 9 + (3 + 7) % 4 = 11 (light cyan), three pixels square, and
@@ -58,7 +39,7 @@ TEST(ImagingWindowTest, TheWindowShowsAScaledSpriteAndOutlineText) {
   EXPECT_GT(edge, 100);
   EXPECT_EQ(at(40, 95), 0u);
 
-  Process program(IMAGING_PROGRAM_EXE, {});
+  Process program(DISPLAY_PROGRAM_EXE, {"imaging"});
   const Window w = x.find("Untitled", 20s);
   ASSERT_NE(w, 0u);
   ASSERT_TRUE(eventually([&] { return x.size(w) == std::make_pair(640, 480); }));

@@ -1,6 +1,10 @@
-// Draws the display test's picture in the real window and waits until it is closed.
+// Draws one of the display tests' pictures in the real window (the first argument names it:
+// "graphics" or "imaging") and waits until it is closed.
+#include <cstring>
+
 #include "core/events.h"
 #include "core/run_state.h"
+#include "imaging_scene.h"
 #include "platform/sleep.h"
 #include "process/runtime_main.h"
 #include "scene.h"
@@ -8,8 +12,10 @@
 
 namespace {
 
+void (*scene)() = draw_graphics_scene;
+
 void run() {
-  draw_graphics_scene();
+  scene();
   const uint32_t mark = temp_mark();
   for (;;) {
     platform_sleep(1);
@@ -21,5 +27,6 @@ void run() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "imaging") == 0) scene = draw_imaging_scene;
   return runtime_main(argc, argv, run);
 }
