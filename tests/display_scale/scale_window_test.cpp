@@ -8,13 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/conv_memory.h"
-#include "display/frame_build.h"
-#include "display/frame_ring.h"
 #include "program/scenes.h"
-#include "screen/screen_init.h"
 #include "screen_server.h"
-#include "strings/string_store.h"
+#include "support/headless_frame.h"
 #include "x_session.h"
 
 using namespace std::chrono_literals;
@@ -23,28 +19,7 @@ namespace {
 
 using Size = std::pair<int, int>;
 
-struct Frame {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;  // 0xRRGGBB
-};
-
-// The frame the runtime builds for the scene, without threads or window.
-Frame headless_frame(void (*scene)()) {
-  conv_memory_reset();
-  strings_init();
-  screen_init();
-  frame_ring_reset();
-  frame_build_reset();
-  scene();
-  build_frame();
-  const FrameSlot& slot = FrameRing[newest_slot.load()];
-  Frame f;
-  f.width = slot.width;
-  f.height = slot.height;
-  f.pixels.assign(slot.pixels.load(), slot.pixels.load() + size_t(f.width) * f.height);
-  for (uint32_t& p : f.pixels) p &= 0xFFFFFF;
-  return f;
-}
+using Frame = HeadlessFrame;
 
 // A window of ww x wh showing the frame k times enlarged at (x, y), black around it.
 std::vector<uint32_t> blocks(const Frame& f, int k, int x, int y, int ww, int wh) {

@@ -3,9 +3,9 @@
 // picture built in process.
 #include <gtest/gtest.h>
 
-#include "headless_frame.h"
 #include "program/imaging_scene.h"
 #include "screen/image.h"
+#include "support/headless_frame.h"
 #include "screen/palettes.h"
 #include "x_session.h"
 
@@ -16,7 +16,7 @@ namespace {
 TEST(ImagingWindowTest, TheWindowShowsAScaledSpriteAndOutlineText) {
   XSession x;
   if (!x.ok()) GTEST_SKIP() << "no X display";
-  const std::vector<uint32_t> expected = headless_frame(draw_imaging_scene);
+  const std::vector<uint32_t> expected = headless_frame(draw_imaging_scene).pixels;
   ASSERT_EQ(expected.size(), size_t(640) * 480);
   auto at = [&](int32_t px, int32_t py) { return expected[size_t(py) * 640 + px]; };
   // Sprite pixel (7, 7) is colour 9 + (3 + 7) % 4 = 11 (light cyan), three pixels square, and

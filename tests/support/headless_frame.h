@@ -10,8 +10,13 @@
 #include "screen/screen_init.h"
 #include "strings/string_store.h"
 
-// The frame's pixels as 0xRRGGBB, rows top first.
-inline std::vector<uint32_t> headless_frame(void (*scene)()) {
+struct HeadlessFrame {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0xRRGGBB, rows top first
+};
+
+// Fresh stores and screen, the scene drawn, one frame built.
+inline HeadlessFrame headless_frame(void (*scene)()) {
   conv_memory_reset();
   strings_init();
   screen_init();
@@ -20,8 +25,10 @@ inline std::vector<uint32_t> headless_frame(void (*scene)()) {
   scene();
   build_frame();
   const FrameSlot& slot = FrameRing[newest_slot.load()];
-  std::vector<uint32_t> out(slot.pixels.load(),
-                            slot.pixels.load() + size_t(slot.width) * slot.height);
-  for (uint32_t& p : out) p &= 0xFFFFFF;
-  return out;
+  HeadlessFrame f;
+  f.width = slot.width;
+  f.height = slot.height;
+  f.pixels.assign(slot.pixels.load(), slot.pixels.load() + size_t(f.width) * f.height);
+  for (uint32_t& p : f.pixels) p &= 0xFFFFFF;
+  return f;
 }
