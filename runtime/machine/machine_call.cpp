@@ -104,11 +104,43 @@ unsigned on_memory(x86emu_t*, u32 addr, u32* val, unsigned type) {
   return 0;
 }
 
+// AAM with a base of 0 is a divide fault on the processor; the emulator library divides by it
+// on the host instead, which would kill the process. Prefixes before it change nothing.
+bool divides_by_zero_base(uint32_t linear) {
+  for (int skipped = 0; skipped < 15; ++skipped, ++linear) {
+    const uint8_t b = machine_read(linear);
+    switch (b) {
+      case 0x26:
+      case 0x2E:
+      case 0x36:
+      case 0x3E:
+      case 0x64:
+      case 0x65:
+      case 0x66:
+      case 0x67:
+      case 0xF0:
+      case 0xF2:
+      case 0xF3:
+        continue;
+      default:
+        return b == 0xD4 && machine_read(linear + 1) == 0;
+    }
+  }
+  return false;
+}
+
 int on_code(x86emu_t* emu) {
   Level& level = level_of(emu);
-  if (((emu->x86.R_CS_BASE + emu->x86.R_EIP) & 0xFFFFF) != level.return_linear) return 0;
-  level.returned = true;
-  return 1;
+  const uint32_t linear = (emu->x86.R_CS_BASE + emu->x86.R_EIP) & 0xFFFFF;
+  if (linear == level.return_linear) {
+    level.returned = true;
+    return 1;
+  }
+  if (divides_by_zero_base(linear)) {
+    level.fault = 0;
+    return 1;
+  }
+  return 0;
 }
 
 Regs regs_of(const x86emu_t* emu) {

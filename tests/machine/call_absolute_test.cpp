@@ -66,6 +66,20 @@ TEST_F(CallAbsoluteTest, OutAndInReachThePaletteDacOfTheScreen) {
   EXPECT_EQ(ConvMemory[0x601], 0);
 }
 
+TEST_F(CallAbsoluteTest, AsciiAdjustWithBaseZeroIsADivideFault) {
+  // aam 0, with and without prefixes before it: error 6, as a divide by zero, and the run goes on.
+  for (const std::initializer_list<uint8_t> code :
+       {std::initializer_list<uint8_t>{0xD4, 0x00, 0xCB},
+        std::initializer_list<uint8_t>{0x66, 0x2E, 0xD4, 0x00, 0xCB}}) {
+    place(kCode, code);
+    call_absolute(kSegment, 0, nullptr, 0);
+    EXPECT_EQ(take_error(), 6u);
+  }
+  place(kCode, {0xB8, 0x17, 0x00, 0xD4, 0x0A, 0xCB});  // mov ax,23; aam 10; retf
+  call_absolute(kSegment, 0, nullptr, 0);
+  EXPECT_EQ(take_error(), 0u);
+}
+
 TEST_F(CallAbsoluteTest, SegmentAndOffsetWrapLikeTheMemoryStatements) {
   // A far return at 2000:FFFF reached as segment 0x2000 - 65536 and offset -1.
   ConvMemory[kCode + 0xFFFF] = 0xCB;
