@@ -5,9 +5,8 @@
 #include "program/scene.h"
 #include "screen/image.h"
 #include "support/headless_frame.h"
+#include "window_shows.h"
 #include "x_session.h"
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -20,24 +19,7 @@ TEST(GraphicsWindowTest, TheWindowShowsTheDrawnPicturePixelForPixel) {
   EXPECT_EQ(expected[size_t(100) * 640 + 100], 0xAA0000u);  // red (4) inside the box
   EXPECT_EQ(expected[size_t(25) * 640 + 600], 0x0000AAu);   // blue (1) view fill
 
-  Process program(DISPLAY_PROGRAM_EXE, {"graphics"});
-  const Window w = x.find("Untitled", 20s);
-  ASSERT_NE(w, 0u);
-  ASSERT_TRUE(eventually([&] { return x.size(w) == std::make_pair(640, 480); }));
-  x.move_to_origin(w);
-  std::vector<uint32_t> shown;
-  const bool same = eventually([&] {
-    shown = x.pixels(w);
-    return shown == expected;
-  });
-  if (!same && shown.size() == expected.size()) {
-    size_t differ = 0;
-    for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != expected[i];
-    ADD_FAILURE() << differ << " pixels differ";
-  }
-  EXPECT_TRUE(same);
-  x.send_close(w);
-  EXPECT_EQ(program.wait_exit(20s), 0);
+  expect_window_shows(x, "graphics", expected);
 }
 
 }  // namespace

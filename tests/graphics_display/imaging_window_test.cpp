@@ -7,9 +7,8 @@
 #include "screen/image.h"
 #include "support/headless_frame.h"
 #include "screen/palettes.h"
+#include "window_shows.h"
 #include "x_session.h"
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -39,24 +38,7 @@ TEST(ImagingWindowTest, TheWindowShowsAScaledSpriteAndOutlineText) {
   EXPECT_GT(edge, 100);
   EXPECT_EQ(at(40, 95), 0u);
 
-  Process program(DISPLAY_PROGRAM_EXE, {"imaging"});
-  const Window w = x.find("Untitled", 20s);
-  ASSERT_NE(w, 0u);
-  ASSERT_TRUE(eventually([&] { return x.size(w) == std::make_pair(640, 480); }));
-  x.move_to_origin(w);
-  std::vector<uint32_t> shown;
-  const bool same = eventually([&] {
-    shown = x.pixels(w);
-    return shown == expected;
-  });
-  if (!same && shown.size() == expected.size()) {
-    size_t differ = 0;
-    for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != expected[i];
-    ADD_FAILURE() << differ << " pixels differ";
-  }
-  EXPECT_TRUE(same);
-  x.send_close(w);
-  EXPECT_EQ(program.wait_exit(20s), 0);
+  expect_window_shows(x, "imaging", expected);
 }
 
 }  // namespace

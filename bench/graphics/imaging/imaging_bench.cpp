@@ -50,12 +50,8 @@ std::vector<uint32_t> random_words(size_t n, uint32_t seed, bool alpha_mix) {
   return v;
 }
 
-void BM_CopyPaletteScaled(benchmark::State& state) {
-  start();
-  const int32_t src = image_new(kW, kH, 256, 1), dst = image_new(2 * kW, 2 * kH, 32, 1);
-  Image* s = image_at(-src);
-  const std::vector<uint32_t> noise = random_words(size_t(kW) * kH, 1, false);
-  for (size_t i = 0; i < noise.size(); ++i) s->pixels[i] = uint8_t(noise[i]);
+// Times copies of the whole source image onto the whole destination, then frees both.
+void time_whole_copy(benchmark::State& state, int32_t src, int32_t dst) {
   source_set(src);
   dest_set(dst);
   for (auto _ : state) {
@@ -66,6 +62,15 @@ void BM_CopyPaletteScaled(benchmark::State& state) {
   source_set(0);
   image_free(src, 1);
   image_free(dst, 1);
+}
+
+void BM_CopyPaletteScaled(benchmark::State& state) {
+  start();
+  const int32_t src = image_new(kW, kH, 256, 1), dst = image_new(2 * kW, 2 * kH, 32, 1);
+  Image* s = image_at(-src);
+  const std::vector<uint32_t> noise = random_words(size_t(kW) * kH, 1, false);
+  for (size_t i = 0; i < noise.size(); ++i) s->pixels[i] = uint8_t(noise[i]);
+  time_whole_copy(state, src, dst);
 }
 BENCHMARK(BM_CopyPaletteScaled)->Repetitions(5);
 
@@ -94,16 +99,7 @@ void BM_CopyBlended(benchmark::State& state) {
   const std::vector<uint32_t> b = random_words(size_t(kW) * kH, 3, false);
   std::memcpy(image_at(-src)->pixels, a.data(), a.size() * 4);
   std::memcpy(image_at(-dst)->pixels, b.data(), b.size() * 4);
-  source_set(src);
-  dest_set(dst);
-  for (auto _ : state) {
-    image_copy(0, 0, 0, 0, 0, 0, 0, 0, 0);
-    benchmark::ClobberMemory();
-  }
-  dest_set(0);
-  source_set(0);
-  image_free(src, 1);
-  image_free(dst, 1);
+  time_whole_copy(state, src, dst);
 }
 BENCHMARK(BM_CopyBlended)->Repetitions(5);
 
