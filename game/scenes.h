@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "statement.h"
+#include "process/statement.h"
 
 // The turn screen: title block, compass of exits and help hint (statements 44-70).
 void draw_turn_screen();

@@ -6,6 +6,7 @@
 #include "console/console_dialog.h"
 #include "console/console_output.h"
 #include "console/console_terminal.h"
+#include "core/output_flush.h"
 #include "core/run_state.h"
 #include "platform/exit.h"
 #include "platform/message_box.h"
@@ -35,6 +36,9 @@ int32_t console_handle() {
   image_at(slot)->to_console = 1;
   console_slot = slot;
   console_print_hook_set(console_print);
+  // What a program printed is on its way before it waits: a log read through a pipe follows the
+  // program instead of arriving at its end.
+  output_flush_hook_add(console_flush);
   terminal_sigpipe_guard();
   if (!exit_hook_added.exchange(true)) platform_exit_hook_add(console_output_finish);
   return -slot;

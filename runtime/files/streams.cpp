@@ -182,7 +182,7 @@ int32_t buffer_append(int32_t i, const void* data, int64_t count) {
     b.fd = stream_handles[size_t(i)];
     b.start = s.position;
     buffers_holding.fetch_add(1, std::memory_order_relaxed);
-    output_flush_hook_set(file_flush_all);
+    output_flush_hook_add(file_flush_all);
   }
   std::memcpy(b.bytes.get() + b.length, data, size_t(count));
   b.length += count;

@@ -183,14 +183,26 @@ TEST_F(ConsoleIoTest, ReadingStandardInputFirstFlushesHeldBackFileOutput) {
   // Whoever answers on standard input may be reading the program's files.
   static int flushes;
   flushes = 0;
-  output_flush_hook_set([] { ++flushes; });
+  void (*count)() = [] { ++flushes; };
+  output_flush_hook_add(count);
   StringDesc* s = string_new(0, false);
   feed("answer\n");
   input_line(0, nullptr, s);
-  output_flush_hook_set(nullptr);
+  output_flush_hook_remove(count);
   EXPECT_EQ(text_of(s), "answer");
   EXPECT_GE(flushes, 1);
   string_free(s);
+}
+
+TEST_F(ConsoleIoTest, HeldBackLinesReachThePipeBeforeTheProgramWaits) {
+  // A program that logs a line and then waits (a server at its accept loop, say): whoever
+  // reads the pipe sees the line while the program waits, not at its end.
+  print("listening", 1);
+  output_flush();  // what every wait does first
+  std::string raw;
+  char buffer[256];
+  for (ssize_t n; (n = read(out_[0], buffer, sizeof buffer)) > 0;) raw.append(buffer, size_t(n));
+  EXPECT_EQ(raw, "listening\n");
 }
 
 TEST_F(ConsoleIoTest, AMebibyteLineAndALastLineWithoutItsEnd) {

@@ -1,5 +1,5 @@
 // Routine marks and the print statement shapes.
-#include "statement.h"
+#include "process/statement.h"
 
 #include "screen/text_output.h"
 

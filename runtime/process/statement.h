@@ -1,4 +1,4 @@
-// The statement model the game is written in: a routine's marks, the end of every numbered
+// The statement model programs are written in: a routine's marks, the end of every numbered
 // statement, conditions under a pending error, and the shapes of a print statement.
 #pragma once
 #include <cstdint>
