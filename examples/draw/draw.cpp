@@ -94,12 +94,12 @@ void program() {
   view_reset();
   routine.end(60);
 
-  // The drawing language: a star, then a square beside it filled with P. Its numbers are 32-bit
-  // integers, so a 32-bit colour goes in as its signed value.
-  const std::string magenta = std::to_string(int32_t(kMagenta));
-  draw_commands(text("BM420,250 C" + std::to_string(int32_t(kWhite)) +
-                     " TA0 U40 TA144 U80 TA288 U80 TA72 U80 TA216 U80 TA0 BM520,210 C" + magenta +
-                     " R60 D60 L60 U60 BF5 P" + magenta + "," + magenta));
+  // The drawing language: a star, then a square beside it filled with P.
+  const std::string white = std::to_string(kWhite);
+  const std::string magenta = std::to_string(kMagenta);
+  draw_commands(text("BM440,320 C" + white + " TA0 U60 TA144 U60 TA288 U60 TA72 U60 TA216 U60 " +
+                     "TA0 BM520,210 C" + magenta + " R60 D60 L60 U60 BF5 P" + magenta + "," +
+                     magenta));
   routine.end(70);
 
   // A rectangle of pixels taken and put back twice: once as it was, once mixed by XOR.

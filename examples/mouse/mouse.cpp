@@ -1,14 +1,16 @@
 // The mouse through the software-interrupt interface, as programs of the PC's own era read it:
-// interrupt 33h resets the driver (AX = 0), shows the pointer (AX = 1) and reports the position
-// and buttons (AX = 3). The program draws where the left button is held, shows the position,
-// and ends with the right button or any key.
+// interrupt 33h resets the driver (AX = 0), shows the pointer (AX = 1), reports the position
+// and the buttons held (AX = 3) and counts a button's presses (AX = 5), so that a click between
+// two looks is not missed. The program draws where the left button is held, shows the
+// position, and ends with a click of the right button or any key.
 #include <pcconsole.h>
 
 namespace {
 
-RegisterBlock mouse_call(int16_t function) {
+RegisterBlock mouse_call(int16_t function, int16_t bx = 0) {
   RegisterBlock in{};
   in.ax = function;
+  in.bx = bx;
   in.ds = in.es = -1;  // the default data segment
   RegisterBlock out{};
   call_interrupt(0x33, &in, &out);
@@ -26,7 +28,7 @@ void program() {
     end_program();
   }
   mouse_call(1);
-  print_line(text("Hold the left button to draw; the right button or a key ends."));
+  print_line(text("Hold the left button to draw; a right click or a key ends."));
   routine.end(30);
 
   int32_t last_x = -1;
@@ -36,7 +38,7 @@ void program() {
     const int32_t x = uint16_t(state.cx);
     const int32_t y = uint16_t(state.dx);
     routine.end(40);
-    if ((state.bx & 2) != 0 || read_key()->length > 0) break;
+    if (mouse_call(5, 1).bx > 0 || read_key()->length > 0) break;  // BX = 1: the right button
     routine.end(50);
     if ((state.bx & 1) != 0) {
       if (last_x >= 0) {

@@ -45,8 +45,10 @@ class CommandReader {
     return at_ < length_ &&
            ((text_[at_] >= '0' && text_[at_] <= '9') || text_[at_] == '+' || text_[at_] == '-');
   }
-  // An optionally signed decimal integer within 32 bits; false when there is none.
-  bool number(int64_t* value) {
+  // An optionally signed decimal integer whose size is at most limit (a move's or angle's
+  // within signed 32 bits; a colour's within unsigned 32 bits, so that a 32-bit image's opaque
+  // colours can be named); false when there is none.
+  bool number(int64_t* value, int64_t limit = INT32_MAX) {
     skip();
     bool negative = false;
     if (at_ < length_ && (text_[at_] == '+' || text_[at_] == '-')) {
@@ -57,7 +59,7 @@ class CommandReader {
     int64_t digits = 0;
     while (at_ < length_ && text_[at_] >= '0' && text_[at_] <= '9') {
       v = v * 10 + (text_[at_++] - '0');
-      if (v > INT32_MAX) return false;
+      if (v > limit) return false;
       ++digits;
     }
     if (digits == 0) return false;
@@ -202,7 +204,7 @@ bool run(CommandReader& in, Pen& pen) {
         img->turn_angle = double(n);
         break;
       case 'C':
-        if (!in.number(&n) || n < 0) return fail();
+        if (!in.number(&n, UINT32_MAX) || n < 0) return fail();
         img->last_draw_colour = canvas_colour(img, uint32_t(n));
         break;
       case 'S':
@@ -211,7 +213,8 @@ bool run(CommandReader& in, Pen& pen) {
         break;
       case 'P': {
         int64_t fill, border;
-        if (!in.number(&fill) || fill < 0 || !in.comma() || !in.number(&border) || border < 0) {
+        if (!in.number(&fill, UINT32_MAX) || fill < 0 || !in.comma() ||
+            !in.number(&border, UINT32_MAX) || border < 0) {
           return fail();
         }
         // The fill leaves the drawing colour as it was.

@@ -7,7 +7,8 @@
 # libraries, the runtime's headers and the examples.
 # Usage: build_examples.sh BUILD_DIR SOURCE_DIR OUT_DIR
 set -euo pipefail
-build=$1 src=$2 out=$3
+mkdir -p "$3"
+build=$(cd "$1" && pwd) src=$(cd "$2" && pwd) out=$(cd "$3" && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 stamp=$out/built.stamp
@@ -16,8 +17,7 @@ if [ -f "$stamp" ] && [ -z "$(find "$build"/libpcconsole_*.a "$src/runtime" "$sr
   echo "examples up to date in $out"
   exit 0
 fi
-rm -rf "$out"
-mkdir -p "$out"
+rm -rf "${out:?}"/*
 stage=$out/stage
 DESTDIR=$stage cmake --install "$build" --prefix /usr --component dev >/dev/null
 prefix=$stage/usr

@@ -53,12 +53,13 @@ std::string example(const char* way, const std::string& folder, const std::strin
   return std::string(EXAMPLES_OUT) + "/" + way + "/" + folder + "/" + program;
 }
 
-// Waits until the window shows the golden frame <name>.png (or, when asked to, writes it).
-void expect_golden(XSession& x, Window w, const std::string& name) {
+// Waits until the window, width x height, shows the golden frame <name>.png (or, when asked
+// to, writes it).
+void expect_golden(XSession& x, Window w, const std::string& name, int width, int height) {
   const std::string golden_path = std::string(GOLDEN_DIR) + "/" + name + ".png";
-  ASSERT_TRUE(eventually([&] { return x.size(w) == std::make_pair(640, 480); }));
+  ASSERT_TRUE(eventually([&] { return x.size(w) == std::make_pair(width, height); }));
   x.move_to_origin(w);
-  Picture shown{640, 480, {}};
+  Picture shown{width, height, {}};
   if (std::getenv("EXAMPLES_GOLDEN_WRITE")) {
     // The picture settles first: the same pixels twice, a second apart.
     std::vector<uint32_t> before;
@@ -72,7 +73,7 @@ void expect_golden(XSession& x, Window w, const std::string& name) {
     return;
   }
   const Picture golden = png_read(golden_path);
-  ASSERT_EQ(golden.width, 640) << "no golden frame " << golden_path;
+  ASSERT_EQ(golden.width, width) << "no golden frame " << golden_path;
   const bool same = eventually([&] {
     shown.pixels = x.pixels(w);
     return shown.pixels == golden.pixels;
@@ -99,7 +100,7 @@ TEST_F(WindowExamples, DrawingDemoShowsItsGoldenFrameBuiltEitherWay) {
     Process demo(example(way, "draw", "draw"), {});
     const Window w = x.find("Untitled", 20s);
     ASSERT_NE(w, 0u);
-    expect_golden(x, w, "draw");
+    expect_golden(x, w, "draw", 640, 480);
     // The end prompt takes a key and the run ends in order.
     ASSERT_TRUE(x.type_keys(w, "space"));
     EXPECT_EQ(demo.wait_exit(20s), 0);
@@ -111,7 +112,7 @@ TEST_F(WindowExamples, ChainedProgramShowsTheFirstOnesScreenBelowItsOwnLine) {
   const Window w = x.find("Chain: second", 20s);
   ASSERT_NE(w, 0u) << "the second program's window never appeared";
   EXPECT_EQ(first.wait_exit(20s), 0) << "the first program ends when the second has started";
-  expect_golden(x, w, "chain");
+  expect_golden(x, w, "chain", 640, 400);
   x.send_close(w);
 }
 

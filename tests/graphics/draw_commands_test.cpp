@@ -81,6 +81,18 @@ TEST_F(GraphicsTest, DrawingColourComesFromTheLastDrawingAndFillKeepsIt) {
   EXPECT_EQ(px(img, 48, 45), 4u);
 }
 
+TEST_F(GraphicsTest, ColoursOfA32BitImageGoUpToTheirWholeUnsignedRange) {
+  Image* img = use_mode(32, 64, 32);
+  cursor_to(10, 10);
+  run("C4294967295 R3 BM20,5 C4278190335 R9 D9 L9 U9 BF2 P4294901760,4278190335");
+  EXPECT_EQ(px(img, 13, 10), 0xFFFFFFFFu);
+  EXPECT_EQ(px(img, 20, 5), 0xFF0000FFu);
+  EXPECT_EQ(px(img, 25, 10), 0xFFFF0000u);
+  EXPECT_EQ(take_error(), 0u);
+  run("C4294967296");
+  EXPECT_EQ(take_error(), 5u);
+}
+
 TEST_F(GraphicsTest, DrawingMovesInPixelsWhateverTheWorld) {
   Image* img = use_mode(12);
   world_set(0, 0, 63.9f, 47.9f, 0);           // ten pixels a unit, y up
