@@ -10,7 +10,7 @@ packages=(
   python3 dpkg-dev debhelper lintian desktop-file-utils appstream man-db xauth
   clang libclang-rt-14-dev
   libfreetype-dev fonts-dejavu-core libpixman-1-dev libx86emu-dev libcups2-dev cups cups-client
-  libevdev-dev doxygen
+  libevdev-dev doxygen libjs-jquery
 )
 
 missing=()
