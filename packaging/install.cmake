@@ -1,4 +1,4 @@
-# Install rules: the game under games/, its desktop entry, icons, AppStream metadata, manual
+# Install rules of the game (component "game"): the game under games/, its desktop entry, icons, AppStream metadata, manual
 # page, README, and (unless Debian's tools install them, see debian/rules) copyright and
 # changelog. Included from the top CMakeLists.txt; the Debian package is built from debian/.
 include(GNUInstallDirs)
@@ -43,19 +43,22 @@ add_custom_command(
 add_custom_target(funhouse_package_files ALL DEPENDS ${_icons} ${_out}/funhouse.6.gz
                                                     ${_out}/changelog.gz)
 
-install(TARGETS funhouse RUNTIME DESTINATION ${FUNHOUSE_GAMES_DIR})
-install(FILES ${_out}/${FUNHOUSE_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${_out}/${FUNHOUSE_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(TARGETS funhouse RUNTIME DESTINATION ${FUNHOUSE_GAMES_DIR} COMPONENT game)
+install(FILES ${_out}/${FUNHOUSE_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+        COMPONENT game)
+install(FILES ${_out}/${FUNHOUSE_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+        COMPONENT game)
 foreach(size IN LISTS FUNHOUSE_ICON_SIZES)
   install(FILES ${_out}/icons/${size}x${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-          RENAME ${FUNHOUSE_ID}.png)
+          RENAME ${FUNHOUSE_ID}.png COMPONENT game)
 endforeach()
-install(FILES ${_out}/funhouse.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${_out}/funhouse.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
 if(FUNHOUSE_INSTALL_DEBIAN_DOCS)
   install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${_out}/changelog.gz
-          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
 endif()
 # The README keeps its screenshot beside it, where its link points.
-install(FILES ${PROJECT_SOURCE_DIR}/game/turn-screen.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/game)
+install(FILES ${PROJECT_SOURCE_DIR}/game/turn-screen.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/game
+        COMPONENT game)

@@ -20,7 +20,7 @@ set(PCCONSOLE_INTERNAL_HEADERS
     console/console_dialog.h console/console_input.h console/console_output.h
     console/console_terminal.h console/input_editor.h
     devices/device_source.h
-    display/frame_build.h display/frame_geometry.h display/frame_ring.h display/present_direct.h
+    display/frame_geometry.h display/frame_ring.h display/present_direct.h
     display/present_scaled.h display/present_wake.h display/racy_page_read.h
     display/window_compose.h display/window_input.h display/window_internal.h
     display/window_scale.h
@@ -63,6 +63,18 @@ foreach(header IN LISTS PCCONSOLE_PUBLIC_HEADERS)
     message(FATAL_ERROR "runtime/pcconsole.h does not include ${header}: include it there, "
                         "or name it in PCCONSOLE_INTERNAL_HEADERS (packaging/library.cmake)")
   endif()
+endforeach()
+
+# The game is a program like any other: it uses the public interface alone.
+file(GLOB _game_files ${PROJECT_SOURCE_DIR}/game/*.cpp ${PROJECT_SOURCE_DIR}/game/*.h)
+foreach(file IN LISTS _game_files)
+  file(STRINGS ${file} _includes REGEX "^#include \"[a-z_]+/")
+  foreach(line IN LISTS _includes)
+    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" _used "${line}")
+    if(NOT _used IN_LIST PCCONSOLE_PUBLIC_HEADERS)
+      message(FATAL_ERROR "${file} includes ${_used}, which programs outside the tree cannot")
+    endif()
+  endforeach()
 endforeach()
 
 foreach(header IN LISTS PCCONSOLE_PUBLIC_HEADERS)

@@ -89,6 +89,7 @@
 #include "devices/keyboard_buttons.h"
 #include "printer/printer.h"
 
-// The window.
+// The window and the display statements (automatic or manual frames).
+#include "display/frame_build.h"
 #include "display/window.h"
 #include "display/window_identity.h"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit and display tests of build/,
 # every headless test again built with the address and undefined-behaviour sanitizers
-# (build-asan/), the threaded tests built with the thread sanitizer (build-tsan/), and a short
+# (build-asan/; the package and install tests, which test what is installed, once only), the threaded tests built with the thread sanitizer (build-tsan/), and a short
 # run of every fuzz target (build-fuzz/). Tests labelled "display" run against the current X
 # display, or against an Xvfb server started here when there is none. Extra arguments go to the
 # configure step of build/. FUNHOUSE_QUICK=1 stops after build/'s tests, for daily work.
@@ -46,7 +46,7 @@ build_with() {
 if [ "${FUNHOUSE_QUICK:-0}" != 1 ]; then
   build_with build-asan "address;undefined"
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --test-dir build-asan -LE display -j"$(nproc)" --output-on-failure --no-tests=error
+    ctest --test-dir build-asan -LE 'display|package' -j"$(nproc)" --output-on-failure --no-tests=error
 
   # The tests whose code runs on more than one thread: the process's threads and waits, the
   # checkpoints, frames, keys and the game in process. Run whole, as the gtest executables they

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian packages with tools/package.sh (dpkg-buildpackage from debian/) and checks
 # them: the control fields, that the game's package holds the expected files, a debug-symbols
-# package beside it, a game binary with no .comment section and built without -O3 after
+# package beside it, the runtime's -dev package with its headers, libraries, CMake and
+# pkg-config files, examples, guide and API reference, a game binary with no .comment section and built without -O3 after
 # Debian's flags, lintian on the .changes (no error, no warning), and a second build in another
 # folder that gives bit-identical packages (SOURCE_DATE_EPOCH comes from debian/changelog).
 # Usage: check_deb.sh SOURCE_DIR EXPECTED_FILES
@@ -45,10 +46,36 @@ producers=$(readelf --debug-dump=info "$debug" | grep -a 'DW_AT_producer' | sort
 ! grep -q -- '-O3' <<<"$producers" || fail "compiled with -O3: $producers"
 grep -q -- '-O2' <<<"$producers" || fail "not compiled with Debian's -O2: $producers"
 
+# The runtime's -dev package: its fields, and the files a program is built with.
+dev=$dir/libpcconsole-dev_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb
+[ -f "$dev" ] || fail "no libpcconsole-dev package"
+dev_field() { dpkg-deb -f "$dev" "$1"; }
+[ "$(dev_field Section)" = libdevel ] || fail "libpcconsole-dev Section: $(dev_field Section)"
+case "$(dev_field Depends)" in
+  *libx11-dev*freeglut3-dev* | *freeglut3-dev*libx11-dev*) ;;
+  *) fail "libpcconsole-dev Depends: $(dev_field Depends)" ;;
+esac
+dpkg-deb -x "$dev" "$unpacked"
+triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+for f in usr/include/pcconsole/pcconsole.h usr/include/pcconsole/graphics/draw.h \
+  usr/lib/$triplet/libpcconsole_process.a usr/lib/$triplet/libpcconsole_platform.a \
+  usr/lib/$triplet/cmake/pcconsole/pcconsoleConfig.cmake \
+  usr/lib/$triplet/cmake/pcconsole/pcconsoleTargets.cmake usr/lib/$triplet/pkgconfig/pcconsole.pc \
+  usr/share/doc/libpcconsole-dev/html/index.html usr/share/doc/libpcconsole-dev/examples/README.md \
+  usr/share/doc/libpcconsole-dev/examples/draw/draw.cpp; do
+  [ -f "$unpacked/$f" ] || fail "libpcconsole-dev has no $f"
+done
+ls "$unpacked"/usr/share/doc/libpcconsole-dev/writing-programs.md* >/dev/null ||
+  fail "libpcconsole-dev has no guide"
+[ -L "$unpacked/usr/share/doc/libpcconsole-dev/html/jquery.js" ] ||
+  fail "the API reference carries its own jQuery instead of Debian's"
+! find "$unpacked/usr/include/pcconsole" -name 'window_internal.h' | grep -q . ||
+  fail "libpcconsole-dev installs the runtime's internal headers"
+
 lintian --fail-on error,warning --display-info "${deb%.deb}.changes" || fail "lintian"
 
 again=$("$src/tools/package.sh" "$src/build-package-again" | tail -n 1)
-for built in "$deb" "$dbgsym"; do
+for built in "$deb" "$dbgsym" "$dev"; do
   cmp "$built" "$(dirname "$again")/$(basename "$built")" ||
     fail "$(basename "$built") differs between two builds"
 done

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs a build into a staging folder with the prefix /usr and checks what lands there:
-# exactly the expected files, icons of the sizes their folders name, desktop entry and metadata
-# accepted by Debian's validators and pointing at each other and at the game, and a manual page
-# that renders without warnings.
+# Installs the game of a build (its install component "game"; tests/examples stages the
+# library's) into a staging folder with the prefix /usr and checks what lands there: exactly the
+# expected files, icons of the sizes their folders name, desktop entry and metadata accepted by
+# Debian's validators and pointing at each other and at the game, and a manual page that renders
+# without warnings.
 # Usage: check_install_tree.sh BUILD_DIR EXPECTED_FILES
 set -euo pipefail
 build=$1 expected=$2
@@ -10,7 +11,7 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
+DESTDIR=$stage cmake --install "$build" --prefix /usr --component game >/dev/null
 diff -u "$expected" <(cd "$stage" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort) ||
   fail "installed files differ from $expected"
 [ -x "$stage/usr/games/funhouse" ] || fail "the game is not executable"
