@@ -26,6 +26,9 @@ void file_close(int32_t n, int32_t one);
 // statement left to be raised at, so none is.
 void file_close_all();
 
+// Length in bytes of file n; -1 at its end (0 otherwise); moving to a position (records
+// of a random file, bytes otherwise, from 1) and the position now; the last position read or
+// written.
 int64_t file_length(int32_t n);
 int32_t file_eof(int32_t n);
 void file_seek(int32_t n, int64_t position);
@@ -35,6 +38,8 @@ int64_t file_loc(int32_t n);
 // Flags of file_lock and file_unlock.
 constexpr int32_t kLockFirstGiven = 1;
 constexpr int32_t kLockLastGiven = 2;
+// Locks or unlocks records (bytes of a binary file) first to last of file n against other
+// processes; without them, the whole file.
 void file_lock(int32_t n, int64_t first, int64_t last, int32_t which);
 void file_unlock(int32_t n, int64_t first, int64_t last, int32_t which);
 

@@ -6,6 +6,8 @@
 
 struct StringDesc;
 
+// Lists the names matching a pattern on the screen, with the free space; deletes the files
+// matching one (53 when none does); renames; changes, makes and removes directories.
 void list_files(const StringDesc* pattern, bool pattern_given);
 void delete_files(const StringDesc* pattern);
 void rename_file(const StringDesc* old_name, const StringDesc* new_name);

@@ -15,6 +15,7 @@ void file_skip_line_end(int32_t stream, int32_t end_byte);
 void file_print(int32_t n, const StringDesc* text, bool space_after, bool to_next_zone,
                 bool line_end);
 
+// Reads the next line of file n, or its next comma-separated item, into target.
 void file_line_input(int32_t n, StringDesc* target);
 void file_input_string(int32_t n, StringDesc* target);
 // One numeric item converted to a type of number_scan.h; 0 after an error.

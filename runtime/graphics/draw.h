@@ -26,6 +26,8 @@ constexpr int32_t kLineFirstStep = 8;    // first point relative to the cursor
 constexpr int32_t kLineSecondStep = 16;  // second point relative to the first
 constexpr int32_t kLineBox = 32;         // outline of the box with these corners
 constexpr int32_t kLineBoxFill = 64;     // the filled box (style ignored)
+// A line (or box) from the first point (or the cursor) to the second, in the colour given or
+// fg, with a 16-bit style pattern; the cursor moves to the second point.
 void draw_line(float x1, float y1, float x2, float y2, uint32_t colour, int32_t style,
                int32_t flags);
 

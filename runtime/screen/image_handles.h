@@ -5,10 +5,13 @@
 // New image; its handle, -1 when memory is short, 0 after an error. Without a mode it takes
 // dest_image's mode, palette, font and colours.
 int32_t image_new(int32_t width, int32_t height, int32_t mode, int32_t mode_given);
+// Frees an image made by image_new (pages and the visible image are refused).
 void image_free(int32_t handle, int32_t given);
 
+// The images operations draw on (dest) and read from (source): a handle or a page number.
 void dest_set(int32_t image);
 void source_set(int32_t image);
+// The current dest and source images, and the image the window shows.
 int32_t dest_get();
 int32_t source_get();
 int32_t visible_get();
