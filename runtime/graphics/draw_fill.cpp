@@ -56,6 +56,10 @@ void draw_fill(float x, float y, uint32_t colour, const StringDesc* tile_text, u
         std::memset(row, int(fill), n * size_t(y2 - y1 + 1));
         return;
       }
+      if (n == 1 && y1 == y2) {
+        *row = uint8_t(fill);  // the teeth's joining column: cheaper than a call
+        return;
+      }
       for (int32_t y = y1; y <= y2; ++y, row += width) std::memset(row, int(fill), n);
     });
     img->last_draw_colour = fill;

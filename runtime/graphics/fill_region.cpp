@@ -206,6 +206,9 @@ class FillScan {
   // True when x1..x2 is a whole row of a byte image: such rows lie back to back, and the next
   // rows of a rectangle can be looked at as one block.
   bool whole_rows(int32_t x1, int32_t x2) const;
+  // False when row y is outside the view or a border lies among its first pixels (the next
+  // tooth of a comb), so that no block of whole rows is searched.
+  bool head_clear(int32_t y) const;
   // Takes, marking them done, up to rows rows after y going by step (1 or -1) that hold no
   // border and are not done; gives how many it took.
   int32_t take_whole_rows(int32_t y, int32_t step, int32_t rows);
@@ -215,7 +218,10 @@ class FillScan {
   FillPaint paint_;
   void* context_;
   int64_t words_per_row_ = 0;
-  size_t seed_count_ = 0;  // the stack's top; the vector only grows
+  size_t seed_count_ = 0;      // the stack's top; the vector only grows
+  int32_t fast_rows_end_ = 0;  // rows above it are byte rows whose map words all lie in the image
+  uint32_t last_word_ = 0;     // the map word of the view's right edge
+  uint64_t past_view_ = 0;     // the bits of that word past the edge
   Seed next_{};
   bool has_next_ = false;
 };
@@ -301,6 +307,16 @@ inline bool FillScan::whole_rows(int32_t x1, int32_t x2) const {
   return !c_->wide && x1 == 0 && x2 == c_->img->width - 1;
 }
 
+inline bool FillScan::head_clear(int32_t y) const {
+  if (y < c_->cy1 || y > c_->cy2) return false;
+  const size_t width = size_t(c_->img->width);
+  if (width < 8) return true;
+  uint64_t head;
+  std::memcpy(&head, c_->img->pixels + size_t(y) * width, 8);
+  const uint64_t v = head ^ (0x0101010101010101ull * (border_ & 0xFF));
+  return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) == 0;
+}
+
 inline int32_t FillScan::take_whole_rows(int32_t y, int32_t step, int32_t rows) {
   // Rows not done first, so that rows beyond the first done one are never read.
   const int32_t limit = step > 0 ? c_->cy2 : c_->cy1;
@@ -308,16 +324,8 @@ inline int32_t FillScan::take_whole_rows(int32_t y, int32_t step, int32_t rows) 
   int32_t free_rows = 0;
   while (free_rows < rows && !done(c_->cx1, y + (free_rows + 1) * step)) ++free_rows;
   if (free_rows == 0) return 0;
-  // A border among the first pixels of the next row (the next tooth of a comb) ends the block
-  // before any search.
-  const size_t width = size_t(c_->img->width);
-  if (width >= 8) {
-    uint64_t head;
-    std::memcpy(&head, c_->img->pixels + size_t(y + step) * width, 8);
-    const uint64_t v = head ^ (0x0101010101010101ull * (border_ & 0xFF));
-    if ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) return 0;
-  }
   // The rows from the lowest address, and the first border in the order taken.
+  const size_t width = size_t(c_->img->width);
   const int32_t low = step > 0 ? y + 1 : y - free_rows;
   const uint8_t* first = c_->img->pixels + size_t(low) * width;
   const size_t bytes = size_t(free_rows) * width;
@@ -343,6 +351,13 @@ void FillScan::run(int32_t x, int32_t y) {
   const size_t words = size_t(words_per_row_ * rows);
   if (done_map.size() < words) done_map.resize(words);
   std::memset(done_map.data(), 0, words * sizeof(uint64_t));
+  last_word_ = uint32_t(c.cx2 - c.cx1) >> 6;
+  past_view_ = ~uint64_t(0) << (uint32_t(c.cx2 - c.cx1) % 64) << 1;
+  if (!c.wide) {
+    const Image* img = c.img;
+    const int64_t room = int64_t(img->width) * img->height - c.cx1 - words_per_row_ * 64;
+    fast_rows_end_ = room < 0 ? 0 : int32_t(std::min<int64_t>(room / img->width + 1, c.cy2 + 1));
+  }
   const int32_t x1 = prev_border(x, c.cx1, y) + 1, x2 = next_border(x, c.cx2, y) - 1;
   mark(x1, x2, y);
   paint_(context_, x1, x2, y, y);
@@ -398,12 +413,27 @@ inline void FillScan::scan(const Seed& s) {
   // Byte rows are read a whole word at a time where the word lies inside the image.
   const size_t start = size_t(y) * img->width + size_t(c_->cx1);
   const uint32_t fast_words =
-      c_->wide ? 0
-               : uint32_t(std::min<size_t>(size_t(words_per_row_),
-                                           (size_t(img->width) * img->height - start) / 64));
-  const uint32_t last_word = uint32_t(c_->cx2 - c_->cx1) >> 6;
-  const uint64_t past_view = ~uint64_t(0) << (uint32_t(c_->cx2 - c_->cx1) % 64) << 1;
+      y < fast_rows_end_ ? uint32_t(words_per_row_)
+      : c_->wide         ? 0
+                         : uint32_t(std::min<size_t>(size_t(words_per_row_),
+                                             (size_t(img->width) * img->height - start) / 64));
   uint32_t k = w1;
+  if (k < fast_words) {
+    // The first word here, without a call: a seed often ends in it (a comb's joining column).
+    const uint64_t todo = first_bits & (k == w2 ? last_bits : ~uint64_t(0)) & ~done_row[k];
+    if (todo) {
+      uint64_t border = byte_mask_plain(img->pixels + start + size_t(k) * 64, uint8_t(border_));
+      if (k == last_word_) border |= past_view_;
+      done_row[k] |= todo & border;
+      if (todo & ~border) {
+        k = take_spans(s, {k, border, todo & ~border});
+      } else {
+        ++k;
+      }
+    } else {
+      ++k;
+    }
+  }
   while (k <= w2) {
     const uint64_t from_bits = k == w1 ? first_bits : ~uint64_t(0);
     Sweep at;
@@ -415,7 +445,7 @@ inline void FillScan::scan(const Seed& s) {
         k = end + 1;
         continue;
       }
-      if (at.word == last_word) at.border |= past_view;
+      if (at.word == last_word_) at.border |= past_view_;
     } else {
       at = sweep_pixels(y, done_row, k, w2, from_bits, last_bits);
       if (at.word > w2) return;
@@ -424,7 +454,8 @@ inline void FillScan::scan(const Seed& s) {
   }
 }
 
-inline uint32_t FillScan::take_spans(const Seed& s, const Sweep& at) {
+__attribute__((always_inline)) inline uint32_t FillScan::take_spans(const Seed& s,
+                                                                    const Sweep& at) {
   const int32_t y = s.y, cx1 = c_->cx1;
   const uint32_t w = at.word, b1 = uint32_t(s.x1 - cx1);
   const uint64_t border = at.border;
@@ -458,12 +489,13 @@ inline uint32_t FillScan::take_spans(const Seed& s, const Sweep& at) {
   return w + 1;
 }
 
-inline void FillScan::take_span(const Seed& s, int32_t x1, int32_t x2) {
+__attribute__((always_inline)) inline void FillScan::take_span(const Seed& s, int32_t x1,
+                                                               int32_t x2) {
   const int32_t y = s.y;
   mark(x1, x2, y);
   paint_(context_, x1, x2, y, y);
   int32_t last = y;
-  if (whole_rows(x1, x2)) {
+  if (whole_rows(x1, x2) && head_clear(y + s.dy)) {
     // Blocks of rows, each painted while it is still in the cache from being read; they grow
     // from one row, as a lone row (a tooth of a comb) is common.
     constexpr int32_t kMostRows = 32;
