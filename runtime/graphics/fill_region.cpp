@@ -162,10 +162,38 @@ struct Seed {
 std::vector<uint64_t> done_map;
 std::vector<Seed> seeds;
 
+// Painting through the caller's function, once per box.
+struct CallbackPaint {
+  FillPaint paint;
+  void* context;
+  void operator()(int32_t x1, int32_t x2, int32_t y1, int32_t y2) const {
+    paint(context, x1, x2, y1, y2);
+  }
+};
+
+// One colour on a byte image, written in the scan itself: a comb's teeth make a box per row.
+struct BytePaint {
+  uint8_t* pixels;
+  size_t width;
+  uint8_t colour;
+  void operator()(int32_t x1, int32_t x2, int32_t y1, int32_t y2) const {
+    const size_t n = size_t(x2 - x1 + 1);
+    uint8_t* row = pixels + size_t(y1) * width + size_t(x1);
+    if (n == width) {
+      std::memset(row, colour, n * size_t(y2 - y1 + 1));
+    } else if (n == 1 && y1 == y2) {
+      *row = colour;
+    } else {
+      for (int32_t y = y1; y <= y2; ++y, row += width) std::memset(row, colour, n);
+    }
+  }
+};
+
+template <typename Paint>
 class FillScan {
  public:
-  FillScan(const Canvas& c, uint32_t border, FillPaint paint, void* context)
-      : c_(&c), border_(border), paint_(paint), context_(context) {}
+  FillScan(const Canvas& c, uint32_t border, Paint paint)
+      : c_(&c), border_(border), paint_(paint) {}
   void run(int32_t x, int32_t y);
 
  private:
@@ -215,8 +243,7 @@ class FillScan {
 
   const Canvas* c_;
   uint32_t border_;
-  FillPaint paint_;
-  void* context_;
+  Paint paint_;
   int64_t words_per_row_ = 0;
   size_t seed_count_ = 0;      // the stack's top; the vector only grows
   int32_t fast_rows_end_ = 0;  // rows above it are byte rows whose map words all lie in the image
@@ -226,17 +253,20 @@ class FillScan {
   bool has_next_ = false;
 };
 
-void FillScan::grow_seeds() {
+template <typename Paint>
+void FillScan<Paint>::grow_seeds() {
   seeds.resize(std::max<size_t>(256, seeds.size() * 2));
 }
 
-inline bool FillScan::is_border(int32_t x, int32_t y) const {
+template <typename Paint>
+inline bool FillScan<Paint>::is_border(int32_t x, int32_t y) const {
   const Image* img = c_->img;
   const size_t o = size_t(y) * img->width + size_t(x);
   return (c_->wide ? reinterpret_cast<const uint32_t*>(img->pixels)[o] : img->pixels[o]) == border_;
 }
 
-inline int32_t FillScan::next_border(int32_t x, int32_t limit, int32_t y) const {
+template <typename Paint>
+inline int32_t FillScan<Paint>::next_border(int32_t x, int32_t limit, int32_t y) const {
   const Image* img = c_->img;
   if (!c_->wide) {
     const uint8_t* row = img->pixels + size_t(y) * img->width;
@@ -248,7 +278,8 @@ inline int32_t FillScan::next_border(int32_t x, int32_t limit, int32_t y) const 
   return x;
 }
 
-inline int32_t FillScan::prev_border(int32_t x, int32_t limit, int32_t y) const {
+template <typename Paint>
+inline int32_t FillScan<Paint>::prev_border(int32_t x, int32_t limit, int32_t y) const {
   const Image* img = c_->img;
   if (!c_->wide) {
     const uint8_t* row = img->pixels + size_t(y) * img->width;
@@ -260,12 +291,14 @@ inline int32_t FillScan::prev_border(int32_t x, int32_t limit, int32_t y) const 
   return x;
 }
 
-inline bool FillScan::done(int32_t x, int32_t y) const {
+template <typename Paint>
+inline bool FillScan<Paint>::done(int32_t x, int32_t y) const {
   const int64_t bit = x - c_->cx1;
   return (done_map[size_t((y - c_->cy1) * words_per_row_ + bit / 64)] >> (bit % 64)) & 1;
 }
 
-inline int32_t FillScan::next_not_done(int32_t x, int32_t limit, int32_t y) const {
+template <typename Paint>
+inline int32_t FillScan<Paint>::next_not_done(int32_t x, int32_t limit, int32_t y) const {
   const uint64_t* row = done_map.data() + size_t((y - c_->cy1) * words_per_row_);
   const uint64_t first = uint64_t(x - c_->cx1), end = uint64_t(limit - c_->cx1);
   uint64_t word = first >> 6;
@@ -281,7 +314,8 @@ inline int32_t FillScan::next_not_done(int32_t x, int32_t limit, int32_t y) cons
   return limit + 1;
 }
 
-inline void FillScan::mark(int32_t x1, int32_t x2, int32_t y) {
+template <typename Paint>
+inline void FillScan<Paint>::mark(int32_t x1, int32_t x2, int32_t y) {
   uint64_t* row = done_map.data() + size_t((y - c_->cy1) * words_per_row_);
   const uint64_t a = uint64_t(x1 - c_->cx1), b = uint64_t(x2 - c_->cx1);
   const uint64_t wa = a >> 6, wb = b >> 6;
@@ -303,11 +337,13 @@ inline void FillScan::mark(int32_t x1, int32_t x2, int32_t y) {
   row[wb] |= tail;
 }
 
-inline bool FillScan::whole_rows(int32_t x1, int32_t x2) const {
+template <typename Paint>
+inline bool FillScan<Paint>::whole_rows(int32_t x1, int32_t x2) const {
   return !c_->wide && x1 == 0 && x2 == c_->img->width - 1;
 }
 
-inline bool FillScan::head_clear(int32_t y) const {
+template <typename Paint>
+inline bool FillScan<Paint>::head_clear(int32_t y) const {
   if (y < c_->cy1 || y > c_->cy2) return false;
   const size_t width = size_t(c_->img->width);
   if (width < 8) return true;
@@ -317,7 +353,8 @@ inline bool FillScan::head_clear(int32_t y) const {
   return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) == 0;
 }
 
-inline int32_t FillScan::take_whole_rows(int32_t y, int32_t step, int32_t rows) {
+template <typename Paint>
+inline int32_t FillScan<Paint>::take_whole_rows(int32_t y, int32_t step, int32_t rows) {
   // Rows not done first, so that rows beyond the first done one are never read.
   const int32_t limit = step > 0 ? c_->cy2 : c_->cy1;
   rows = std::min(rows, (limit - y) * step);
@@ -344,7 +381,8 @@ inline int32_t FillScan::take_whole_rows(int32_t y, int32_t step, int32_t rows) 
   return clear;
 }
 
-void FillScan::run(int32_t x, int32_t y) {
+template <typename Paint>
+void FillScan<Paint>::run(int32_t x, int32_t y) {
   const Canvas& c = *c_;
   const int64_t cols = int64_t(c.cx2) - c.cx1 + 1, rows = int64_t(c.cy2) - c.cy1 + 1;
   words_per_row_ = (cols + 63) / 64;
@@ -360,7 +398,7 @@ void FillScan::run(int32_t x, int32_t y) {
   }
   const int32_t x1 = prev_border(x, c.cx1, y) + 1, x2 = next_border(x, c.cx2, y) - 1;
   mark(x1, x2, y);
-  paint_(context_, x1, x2, y, y);
+  paint_(x1, x2, y, y);
   push(x1, x2, y - 1, -1, x1, x2);
   push(x1, x2, y + 1, 1, x1, x2);
   for (;;) {
@@ -377,7 +415,8 @@ void FillScan::run(int32_t x, int32_t y) {
   }
 }
 
-inline uint64_t FillScan::word_border(int32_t y, uint32_t k) const {
+template <typename Paint>
+inline uint64_t FillScan<Paint>::word_border(int32_t y, uint32_t k) const {
   const int32_t x0 = c_->cx1 + int32_t(k) * 64;
   const int32_t n = std::min<int32_t>(64, c_->cx2 - x0 + 1);
   uint64_t m = n == 64 ? 0 : ~uint64_t(0) << n;
@@ -385,8 +424,9 @@ inline uint64_t FillScan::word_border(int32_t y, uint32_t k) const {
   return m;
 }
 
-inline Sweep FillScan::sweep_pixels(int32_t y, uint64_t* done, uint32_t k, uint32_t last,
-                                    uint64_t first_range, uint64_t last_range) const {
+template <typename Paint>
+inline Sweep FillScan<Paint>::sweep_pixels(int32_t y, uint64_t* done, uint32_t k, uint32_t last,
+                                           uint64_t first_range, uint64_t last_range) const {
   for (uint64_t range = first_range;; ++k, range = ~uint64_t(0)) {
     if (k == last) range &= last_range;
     const uint64_t todo = range & ~done[k];
@@ -402,7 +442,8 @@ inline Sweep FillScan::sweep_pixels(int32_t y, uint64_t* done, uint32_t k, uint3
 // The row is looked at a word of the map at a time: the pixels neither done nor border are the
 // spans to take, and the border pixels are marked done, so that a seed from the other side of
 // this row skips them in the map instead of reading them again.
-inline void FillScan::scan(const Seed& s) {
+template <typename Paint>
+inline void FillScan<Paint>::scan(const Seed& s) {
   const int32_t y = s.y;
   const Image* img = c_->img;
   uint64_t* done_row = done_map.data() + size_t((y - c_->cy1) * words_per_row_);
@@ -454,8 +495,9 @@ inline void FillScan::scan(const Seed& s) {
   }
 }
 
-__attribute__((always_inline)) inline uint32_t FillScan::take_spans(const Seed& s,
-                                                                    const Sweep& at) {
+template <typename Paint>
+__attribute__((always_inline)) inline uint32_t FillScan<Paint>::take_spans(const Seed& s,
+                                                                           const Sweep& at) {
   const int32_t y = s.y, cx1 = c_->cx1;
   const uint32_t w = at.word, b1 = uint32_t(s.x1 - cx1);
   const uint64_t border = at.border;
@@ -489,11 +531,12 @@ __attribute__((always_inline)) inline uint32_t FillScan::take_spans(const Seed& 
   return w + 1;
 }
 
-__attribute__((always_inline)) inline void FillScan::take_span(const Seed& s, int32_t x1,
-                                                               int32_t x2) {
+template <typename Paint>
+__attribute__((always_inline)) inline void FillScan<Paint>::take_span(const Seed& s, int32_t x1,
+                                                                      int32_t x2) {
   const int32_t y = s.y;
   mark(x1, x2, y);
-  paint_(context_, x1, x2, y, y);
+  paint_(x1, x2, y, y);
   int32_t last = y;
   if (whole_rows(x1, x2) && head_clear(y + s.dy)) {
     // Blocks of rows, each painted while it is still in the cache from being read; they grow
@@ -502,9 +545,9 @@ __attribute__((always_inline)) inline void FillScan::take_span(const Seed& s, in
     int32_t rows = 1, taken;
     while ((taken = take_whole_rows(last, s.dy, rows)) > 0) {
       if (s.dy > 0) {
-        paint_(context_, x1, x2, last + 1, last + taken);
+        paint_(x1, x2, last + 1, last + taken);
       } else {
-        paint_(context_, x1, x2, last - taken, last - 1);
+        paint_(x1, x2, last - taken, last - 1);
       }
       last += s.dy * taken;
       if (taken < rows) break;
@@ -539,5 +582,11 @@ __attribute__((always_inline)) inline void FillScan::take_span(const Seed& s, in
 void fill_region_boxes(const Canvas& c, int64_t x, int64_t y, uint32_t border, FillPaint paint,
                        void* context) {
   if (!canvas_inside(c, x, y) || image_pixel_get(c.img, x, y) == border) return;
-  FillScan(c, border, paint, context).run(int32_t(x), int32_t(y));
+  FillScan<CallbackPaint>(c, border, {paint, context}).run(int32_t(x), int32_t(y));
+}
+
+void fill_region_bytes(const Canvas& c, int64_t x, int64_t y, uint32_t border, uint8_t colour) {
+  if (!canvas_inside(c, x, y) || image_pixel_get(c.img, x, y) == border) return;
+  const BytePaint paint{c.img->pixels, size_t(c.img->width), colour};
+  FillScan<BytePaint>(c, border, paint).run(int32_t(x), int32_t(y));
 }
