@@ -46,7 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   screen_fresh();
   FuzzInput in(data, size);
   const int32_t mode = kModes[in.byte() % std::size(kModes)];
-  const int32_t width = 1 + in.byte() % 48, height = 1 + in.byte() % 48;
+  // Half the images are wider than the 64 pixels the fill reads at a time.
+  const uint8_t wide = in.byte();
+  const int32_t width = wide < 128 ? 1 + wide % 48 : 49 + wide % 160;
+  const int32_t height = 1 + in.byte() % 48;
   const uint8_t setup = in.byte();
   const int32_t handle = image_new(width, height, mode, 1);
   fuzz_check(fuzz_statement_end() == 0 && handle < -1, "a small image");

@@ -1,5 +1,4 @@
 // Flood fill with a colour or a tile.
-#include <cstring>
 
 #include "errors/errors.h"
 #include "graphics/canvas.h"
@@ -43,21 +42,13 @@ void draw_fill(float x, float y, uint32_t colour, const StringDesc* tile_text, u
                                                                       : fill);
   c.colour = fill;
   if (!use_tile) {
-    fill_region(c, px, py, edge, [&](int32_t x1, int32_t x2, int32_t y1, int32_t y2) {
-      if (c.wide) {
+    if (c.wide) {
+      fill_region(c, px, py, edge, [&](int32_t x1, int32_t x2, int32_t y1, int32_t y2) {
         canvas_box(c, x1, y1, x2, y2);
-        return;
-      }
-      // Byte pixels written here: the spans lie inside the view, and a comb's teeth make many
-      // small ones.
-      const size_t width = size_t(img->width), n = size_t(x2 - x1 + 1);
-      uint8_t* row = img->pixels + size_t(y1) * width + size_t(x1);
-      if (n == width) {
-        std::memset(row, int(fill), n * size_t(y2 - y1 + 1));
-        return;
-      }
-      for (int32_t y = y1; y <= y2; ++y, row += width) std::memset(row, int(fill), n);
-    });
+      });
+    } else {
+      fill_region_bytes(c, px, py, edge, uint8_t(fill));
+    }
     img->last_draw_colour = fill;
   } else {
     fill_region(c, px, py, edge, [&](int32_t x1, int32_t x2, int32_t y1, int32_t y2) {

@@ -13,6 +13,10 @@
 template <typename Paint>
 void fill_region(const Canvas& c, int64_t x, int64_t y, uint32_t border, Paint paint);
 
+// The same region filled with one colour on a byte image (c.wide false), the spans written by
+// the scan itself.
+void fill_region_bytes(const Canvas& c, int64_t x, int64_t y, uint32_t border, uint8_t colour);
+
 // ---- implementation ----
 
 // The scan is compiled once, with its small steps inlined into one loop; painting is called

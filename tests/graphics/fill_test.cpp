@@ -1,5 +1,8 @@
 // Flood fill: regions bounded by the border colour and the view, tiles laid out by mode, the
 // legacy rules for borders and start points, and a maze far larger than any stack.
+#include <utility>
+#include <vector>
+
 #include "graphics/draw.h"
 #include "graphics/view_world.h"
 #include "graphics_fixture.h"
@@ -228,5 +231,92 @@ TEST_F(GraphicsTest, FillLooksBackPastWiderSpansAndStopsAtTheViewEdges) {
     view_set(float(k.vx1), float(k.vy1), float(k.vx2), float(k.vy2), 0, 0, kViewScreen);
     fill(float(k.x), float(k.y), 2, 4);
     EXPECT_EQ(art(img, 0, 0, 11, 5), k.after) << k.before;
+  }
+}
+
+// Rows are read sixty-four pixels at a time, lined up with the view's left edge, and runs of
+// border four such words at a time: views and images of every width around those sizes, rows
+// whose last word would reach past the end of the image, long border lines with gaps and
+// scattered border pixels, on byte and 32-bit images, each checked against a plain
+// breadth-first fill.
+TEST_F(GraphicsTest, FillMatchesAPlainFillAcrossWordsOfPixels) {
+  struct Case {
+    int32_t mode, width, height;
+    int32_t vx1, vy1, vx2, vy2;  // the view; vx2 < 0 for none
+    int32_t scatter;             // one pixel in scatter is border
+  };
+  const Case cases[] = {
+      {13, 63, 20, 0, 0, -1, 0, 9},      {13, 64, 20, 0, 0, -1, 0, 9},
+      {13, 65, 21, 0, 0, -1, 0, 7},      {13, 200, 30, 0, 0, -1, 0, 11},
+      {13, 300, 25, 3, 2, 290, 24, 13},  {13, 320, 40, 70, 1, 319, 39, 40},
+      {256, 513, 17, 0, 0, -1, 0, 1000}, {256, 129, 33, 1, 0, 128, 32, 5},
+      {32, 130, 20, 0, 0, -1, 0, 9},     {32, 200, 15, 5, 1, 190, 14, 23},
+  };
+  const uint32_t border_colour = 4, fill_colour = 7;
+  for (const Case& k : cases) {
+    Image* img = use_mode(k.mode, k.width, k.height);
+    const uint32_t border = k.mode == 32 ? 0xFF000004u : border_colour;
+    const uint32_t filled = k.mode == 32 ? 0xFF000007u : fill_colour;
+    if (k.mode == 32) img->blend_off = 1;
+    uint32_t seed = uint32_t(k.width * 7919 + k.height);
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    auto put = [&](int32_t x, int32_t y, uint32_t v) {
+      const size_t o = size_t(y) * k.width + x;
+      if (k.mode == 32) {
+        reinterpret_cast<uint32_t*>(img->pixels)[o] = v;
+      } else {
+        img->pixels[o] = uint8_t(v);
+      }
+    };
+    for (int32_t y = 0; y < k.height; ++y) {
+      // Every fourth row a border line with a few gaps; elsewhere scattered border pixels.
+      const bool line = y % 4 == 3;
+      for (int32_t x = 0; x < k.width; ++x) {
+        const bool is_border = line ? next() % 97 != 0 : next() % uint32_t(k.scatter) == 0;
+        put(x, y, is_border ? border : (k.mode == 32 ? 0xFF000000u : 0u));
+      }
+    }
+    if (k.vx2 >= 0) {
+      view_set(float(k.vx1), float(k.vy1), float(k.vx2), float(k.vy2), 0, 0, kViewScreen);
+    }
+    const std::vector<uint32_t> before = [&] {
+      std::vector<uint32_t> v;
+      for (int32_t y = 0; y < k.height; ++y) {
+        for (int32_t x = 0; x < k.width; ++x) v.push_back(px(img, x, y));
+      }
+      return v;
+    }();
+    const int32_t cx1 = img->clip_x1, cy1 = img->clip_y1, cx2 = img->clip_x2, cy2 = img->clip_y2;
+    // Several starts, each filling from the picture as the previous fills left it.
+    std::vector<uint8_t> region(before.size(), 0);
+    std::vector<uint32_t> expected = before;
+    for (int32_t start = 0; start < 4; ++start) {
+      const int32_t sx = cx1 + int32_t(next() % uint32_t(cx2 - cx1 + 1));
+      const int32_t sy = cy1 + int32_t(next() % uint32_t(cy2 - cy1 + 1));
+      std::vector<std::pair<int32_t, int32_t>> queue;
+      std::vector<uint8_t> seen(before.size(), 0);
+      auto visit = [&](int32_t x, int32_t y) {
+        if (x < cx1 || x > cx2 || y < cy1 || y > cy2) return;
+        const size_t o = size_t(y) * k.width + x;
+        if (seen[o] || expected[o] == border) return;
+        seen[o] = 1;
+        queue.push_back({x, y});
+      };
+      visit(sx, sy);
+      for (size_t i = 0; i < queue.size(); ++i) {
+        const auto [x, y] = queue[i];
+        visit(x - 1, y), visit(x + 1, y), visit(x, y - 1), visit(x, y + 1);
+      }
+      for (const auto& [x, y] : queue) expected[size_t(y) * k.width + x] = filled;
+      draw_fill(float(sx - img->view_origin_x), float(sy - img->view_origin_y), filled, nullptr,
+                border, nullptr, kFillColourGiven | kFillBorderGiven);
+    }
+    int64_t wrong = 0;
+    for (int32_t y = 0; y < k.height; ++y) {
+      for (int32_t x = 0; x < k.width; ++x)
+        wrong += px(img, x, y) != expected[size_t(y) * k.width + x];
+    }
+    EXPECT_EQ(wrong, 0) << k.mode << " " << k.width << "x" << k.height;
+    EXPECT_EQ(take_error(), 0u);
   }
 }
