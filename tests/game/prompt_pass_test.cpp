@@ -118,18 +118,26 @@ TEST_F(PromptPassTest, AReleaseGoesToTheNextSlotsPass) {
   for (const char c : std::string("look")) {
     clear();
     on_char_key(static_cast<unsigned char>(c), true, 0);
-    ASSERT_TRUE(game.wait_for([&](const FrameText&) { return !taken().empty(); }));
+    // Polls the passes alone, so that the release follows the press's pass closely.
+    const auto took = [](int32_t code) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (std::chrono::steady_clock::now() < until) {
+        for (const Pass& p : taken()) {
+          if (p.code == code) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      return false;
+    };
+    ASSERT_TRUE(took(c));
     on_char_key(static_cast<unsigned char>(c), false, 0);
     const auto released = std::chrono::steady_clock::now();
-    ASSERT_TRUE(game.wait_for(
-        [&](const FrameText&) {
-          const std::vector<Pass> seen = taken();
-          return !seen.empty() && seen.back().code == -c;
-        },
-        std::chrono::seconds(2)))
-        << "the release of " << c << " was not taken";
-    const std::vector<Pass> seen = taken();
-    EXPECT_EQ(seen.front().code, c);
+    ASSERT_TRUE(took(-c)) << "the release of " << c << " was not taken";
+    std::vector<Pass> seen = taken();
+    // A slot's pass may have been under way when the key went down.
+    while (seen.front().code == 0) seen.erase(seen.begin());
+    ASSERT_EQ(seen.front().code, c);
+    ASSERT_EQ(seen.back().code, -c);
     // The prompt looks at the queue at least every 9 ms; a pass without a code that ends well
     // after the release missed it (the slot came at least 25 ms after the press's pass).
     for (size_t i = 1; i + 1 < seen.size(); ++i) {
