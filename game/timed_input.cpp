@@ -36,35 +36,51 @@ bool typeable(int32_t code) {
 
 std::atomic<PromptPassObserver> pass_observer{nullptr};
 
+// A code taken behind a release the wait held: it belongs to the pass after the release's.
+int32_t taken_behind = 0;
+
+// Restarts the limiter's schedule at now (0 means "not started", so a schedule started at clock
+// 0 keeps its slot just below it).
+void schedule_restart(double now) {
+  limit_last = now != 0 ? now : -std::numeric_limits<double>::denorm_min();
+}
+
 // The wait of a pass: the limiter's schedule of 30 passes a second, which a key press cuts
 // short. The code is taken here, so that the pass that wakes for a key draws it and presents it
 // at once. A pass that took a key starts the schedule again from its own moment, so the next
 // pass without a key comes a whole period later. A release changes nothing on the screen: it
-// is taken without ending the wait and given to the pass the wait ends in (at once when
-// something arrives behind it), so typing costs one pass per key, not two. After its first look
-// the wait looks at the queue again only when woken: a key's wake comes once the key layer has
-// finished with the press (a sleep that follows must not see the press's end after it began).
-// Returns the code, 0 for none.
+// is held without ending the wait and given to the pass of the next slot, or to a pass at once
+// when a code arrives behind it (that code then goes to the pass after). The queue is looked at
+// after every sleep, so the release of a key typed at an ordinary pace rides on the slot's
+// pass: typing costs one pass per key, not two. Returns the code, 0 for none.
 int32_t pass_wait() {
   if (error_is_pending()) return 0;
+  if (taken_behind != 0) {
+    const int32_t code = taken_behind;
+    taken_behind = 0;
+    if (code > 0) schedule_restart(double(clock_ms()));
+    return code;
+  }
   const double period = 1000 / kPassesPerSecond;
   int32_t held = 0;
-  bool look = true;
   for (;;) {
     // Read before the queue is looked at: a key that arrives after the look ends the wait.
     const uint32_t seen = program_wake.seen();
     const double now = double(clock_ms());
-    if (held == 0 && look) {
-      const int32_t code = next_key_hit();
+    if (const int32_t code = next_key_hit(); code != 0) {
+      if (held != 0) {
+        taken_behind = code;
+        return held;
+      }
       if (code > 0) {
-        limit_last = now != 0 ? now : -std::numeric_limits<double>::denorm_min();
+        schedule_restart(now);
         return code;
       }
       held = code;
     }
     // Not started, or the clock went back: the schedule starts now.
     if (limit_last == 0 || limit_last - now >= 1) {
-      limit_last = now != 0 ? now : -std::numeric_limits<double>::denorm_min();
+      schedule_restart(now);
       return held;
     }
     const double slot = limit_last + period;
@@ -75,8 +91,6 @@ int32_t pass_wait() {
       return held;
     }
     program_wait(seen, int32_t(std::clamp<int64_t>(int64_t(ahead), 1, kWaitStepMs)));
-    look = program_wake.seen() != seen;
-    if (held != 0 && look) return held;
     check_statement(0);
     if (error_is_pending()) return held;
   }
@@ -121,6 +135,7 @@ StringDesc* read_timed_command() {
   page_copy(0, 1);                                            r.end(353);
 
   r.end(355);
+  taken_behind = 0;
   for (;;) {
     *key = static_cast<float>(next_key_hit());               r.end(356);
     read_key();                                               r.end(357);

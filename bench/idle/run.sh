@@ -4,7 +4,8 @@
 #    each against a minimal FreeGLUT program presenting 30 frames a second at the same window
 #    size, measured in the same run: on a 1280 x 1024 screen (the window at 1x) and on a
 #    2560 x 1440 screen (the window at 2x);
-#  - the command prompt while typing 20 keys a second, against the idle command prompt;
+#  - the command prompt while typing 20 keys a second (and, for comparison, about 38 a second),
+#    against the idle command prompt;
 #  - the echo latency at the prompt (key press -> echoed glyph in the window's pixels), p50/p95;
 #  - frame committed -> visible in the window, p50/p95;
 #  - closes under load: 12 windows closed with three busy loops running, each checked for the
@@ -54,8 +55,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'
 workdir=$(mktemp -d)
 cp "$game" "$workdir/funhouse"
 
-# One screen: the yardstick at the window's size, then the game screen by screen. Sets
-# base_cpu open_cpu prompt_cpu typing_cpu end_cpu echo_p50 echo_p95 echo_n end_exit_ms status.
+# One screen: the yardstick at the window's size, then the game screen by screen. Sets base_cpu
+# open_cpu prompt_cpu typing_cpu fast_typing_cpu end_cpu echo_p50 echo_p95 echo_n end_exit_ms status.
 measure_screen() {  # screen size, multiple the game's window gets on it
   local k=$2
   screen_start "$1"
@@ -83,11 +84,21 @@ measure_screen() {  # screen size, multiple the game's window gets on it
   prompt_cpu=$("$probe" cpu "$game_pid" "$seconds")
   read -r echo_p50 echo_p95 echo_n < <("$probe" echo "$win" 60 "$k")
   # Typing at 20 keys a second for the whole measurement, then the line goes as a command that
-  # matches nothing.
-  xdotool type --delay 50 "$(printf 'a%.0s' $(seq 1 $((seconds * 20 + 40))))" &
+  # matches nothing. xdotool spends half its delay after a key's press and half after its
+  # release: a delay of 100 ms types 20 keys a second.
+  xdotool type --delay 100 "$(printf 'a%.0s' $(seq 1 $((seconds * 20 + 40))))" &
   typist=$!
   sleep 1
   typing_cpu=$("$probe" cpu "$game_pid" "$seconds")
+  wait "$typist" || true
+  xdotool key Return
+  sleep "$settle"
+  # The same as fast as xdotool types with a delay of 50 ms, about 38 keys a second: faster
+  # than the prompt's 30 passes, so every press and every release has a pass of its own.
+  xdotool type --delay 50 "$(printf 'a%.0s' $(seq 1 $((seconds * 38 + 60))))" &
+  typist=$!
+  sleep 1
+  fast_typing_cpu=$("$probe" cpu "$game_pid" "$seconds")
   wait "$typist" || true
   xdotool key Return
   sleep "$settle"
@@ -111,6 +122,7 @@ report_screen() {  # title
   printf '%-34s %10s %12s %8s\n' "opening text" "$open_cpu" "$(ratio "$open_cpu" "$base_cpu")" "<=0.5%"
   printf '%-34s %10s %12s %8s\n' "command prompt" "$prompt_cpu" "$(ratio "$prompt_cpu" "$base_cpu")" "<=1.0x"
   printf '%-34s %10s %12s %8s\n' "typing, 20 keys/s (vs prompt)" "$typing_cpu" "$(ratio "$typing_cpu" "$prompt_cpu")" "<=2.0x"
+  printf '%-34s %10s %12s %8s\n' "typing, ~38 keys/s (vs prompt)" "$fast_typing_cpu" "$(ratio "$fast_typing_cpu" "$prompt_cpu")" "none"
   printf '%-34s %10s %12s %8s\n' "end prompt" "$end_cpu" "$(ratio "$end_cpu" "$base_cpu")" "<=0.5%"
   echo "echo latency (ms, $echo_n presses): p50 $echo_p50  p95 $echo_p95   target p50 <= 6, p95 <= 12"
   echo "end prompt answered -> process gone: ${end_exit_ms} ms, status $status"

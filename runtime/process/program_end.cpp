@@ -3,6 +3,8 @@
 
 #include "console/console.h"
 #include "core/run_state.h"
+#include "display/frame_build.h"
+#include "errors/errors.h"
 #include "files/file_statements.h"
 #include "input/key_ring.h"
 #include "input/key_wait.h"
@@ -37,7 +39,16 @@ void end_program() {
     release_temps(mark, 0);
     platform_sleep(0);
   }
-  auto_display.store(1, std::memory_order_release);
+  // A text page blinks and shows its cursor, and mode 10 alternates its colours: the frame
+  // thread goes on building their frames. Nothing draws on any other page from here on, so its
+  // frame is built once, and the frame thread no longer compares the page 30 times a second
+  // while the prompt waits.
+  const Image* shown = visible_image.get();
+  if (error_is_pending() || shown == nullptr || shown->mode == 0 || shown->mode == 10) {
+    auto_display.store(1, std::memory_order_release);
+  } else {
+    display_now();
+  }
   for (;;) {
     // No checkpoint runs here, so a pending attention must not keep the wait awake.
     key_wait(false);

@@ -1,6 +1,7 @@
 // The timed prompt's passes: a pass that wakes for a key takes it and presents its echo in the
-// same frame; keys faster than the passes are all taken, in order, one a pass; without keys the
-// passes keep to the limiter's rate; the time-out fires while keys keep arriving.
+// same frame; keys faster than the passes are all taken, in order, one a pass; a release goes to
+// the next slot's pass; without keys the passes keep to the limiter's rate; the time-out fires
+// while keys keep arriving.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "display/frame_ring.h"
+#include "input/window_keys.h"
 #include "game/game_driver.h"
 #include "game/game_play.h"
 #include "scenes.h"
@@ -21,6 +23,7 @@ namespace {
 struct Pass {
   int32_t code;
   std::string echo;
+  std::chrono::steady_clock::time_point at;
 };
 
 std::mutex passes_mutex;
@@ -32,7 +35,7 @@ void record_pass(int32_t code) {
   const FrameText f = frame_to_text(slot.pixels.load(), slot.width.load(), slot.height.load());
   const int32_t row = GameDriver::prompt_row(f);
   std::lock_guard lock(passes_mutex);
-  passes.push_back(Pass{code, row != 0 ? f.row(row) : ""});
+  passes.push_back(Pass{code, row != 0 ? f.row(row) : "", std::chrono::steady_clock::now()});
 }
 
 class PromptPassTest : public ::testing::Test {
@@ -104,6 +107,44 @@ TEST_F(PromptPassTest, KeysFasterThanThePassesAreAllTakenInOrderOneAPass) {
   });
   ASSERT_EQ(codes.size(), pressed.size());
   EXPECT_EQ(codes, pressed);
+}
+
+// Keys typed at an ordinary pace, each released a little after it went down (a release wakes
+// no one): the press has a pass of its own, and the release goes to the next slot's pass, not to
+// a pass after it or to one that another key wakes.
+TEST_F(PromptPassTest, AReleaseGoesToTheNextSlotsPass) {
+  GameDriver game;
+  ASSERT_TRUE(start_playing(game));
+  for (const char c : std::string("look")) {
+    clear();
+    on_char_key(static_cast<unsigned char>(c), true, 0);
+    // Polls the passes alone, so that the release follows the press's pass closely.
+    const auto took = [](int32_t code) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (std::chrono::steady_clock::now() < until) {
+        for (const Pass& p : taken()) {
+          if (p.code == code) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      return false;
+    };
+    ASSERT_TRUE(took(c));
+    on_char_key(static_cast<unsigned char>(c), false, 0);
+    const auto released = std::chrono::steady_clock::now();
+    ASSERT_TRUE(took(-c)) << "the release of " << c << " was not taken";
+    std::vector<Pass> seen = taken();
+    // A slot's pass may have been under way when the key went down.
+    while (seen.front().code == 0) seen.erase(seen.begin());
+    ASSERT_EQ(seen.front().code, c);
+    ASSERT_EQ(seen.back().code, -c);
+    // The prompt looks at the queue at least every 9 ms; a pass without a code that ends well
+    // after the release missed it (the slot came at least 25 ms after the press's pass).
+    for (size_t i = 1; i + 1 < seen.size(); ++i) {
+      EXPECT_EQ(seen[i].code, 0);
+      EXPECT_LT(seen[i].at - released, std::chrono::milliseconds(20)) << "pass " << i;
+    }
+  }
 }
 
 TEST_F(PromptPassTest, WithoutKeysThePassesKeepToThirtyASecond) {

@@ -7,6 +7,8 @@
 
 #include "core/conv_memory.h"
 #include "core/run_state.h"
+#include "display/frame_build.h"
+#include "display/frame_ring.h"
 #include "errors/errors.h"
 #include "input/key_ring.h"
 #include "process/program_end.h"
@@ -33,14 +35,27 @@ class ProgramEndTest : public ::testing::Test {
     strings_init();
     screen_init();
     key_ring_reset();
+    frame_ring_reset();
+    frame_build_reset();
   }
   void TearDown() override { shutting_down = 0; }
 
   static std::string row(int32_t n) { return screen_row_text(visible_image.get(), n); }
+  // A graphics page's prompt is in a frame once the keys typed earlier are dropped; only then is
+  // the page read here. No frame thread runs in these tests: the prompt builds that frame itself.
   static bool prompt_shown() {
-    // Display goes back to automatic once the prompt is printed and the keys typed earlier are
-    // dropped; only then is the page read here.
-    return auto_display == 1 && row(30).rfind("Press any key to continue", 0) == 0;
+    return newest_slot != 0 && row(30).rfind("Press any key to continue", 0) == 0;
+  }
+  // Whether the newest frame has ink in the pixel rectangle given.
+  static bool frame_inked(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    const FrameSlot& slot = FrameRing[newest_slot];
+    const uint32_t* pixels = slot.pixels;
+    for (int32_t y = y0; y < y1; ++y) {
+      for (int32_t x = x0; x < x1; ++x) {
+        if ((pixels[size_t(y) * size_t(slot.width) + size_t(x)] & 0xFFFFFF) != 0) return true;
+      }
+    }
+    return false;
   }
   // end_program on a thread of its own, which it parks for good.
   static void start_end_program() {
@@ -62,6 +77,12 @@ TEST_F(ProgramEndTest, PromptOnTheLastRowAndOnlyANewKeyEndsIt) {
   EXPECT_EQ(program_ended, 0) << "the queued keys did not answer the prompt";
   for (int i = 1; i <= 29; ++i) EXPECT_EQ(row(i), "kept" + std::string(76, ' ')) << i;
   EXPECT_EQ(row(30), "Press any key to continue" + std::string(55, ' '));
+  // The frame shows the prompt on the last text row, and the frame thread is left nothing to
+  // compare while the prompt waits.
+  ASSERT_EQ(FrameRing[newest_slot].height, 480);
+  EXPECT_TRUE(frame_inked(0, 29 * 16, 25 * 8, 30 * 16));
+  EXPECT_FALSE(frame_inked(25 * 8, 29 * 16, 640, 30 * 16));
+  EXPECT_EQ(auto_display, 0);
   ring_put(0, 0x3B);  // F1
   ASSERT_TRUE(eventually([] { return program_ended == 1; }));
   EXPECT_TRUE(eventually([] { return (thread_exit_bits & 1) == 1; }));
