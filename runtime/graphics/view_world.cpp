@@ -75,11 +75,16 @@ bool world_screen(const Image* img) {
   return img->scale_y > 0;
 }
 
-void pen_to_view_middle(Image* img) {
+// A world at the edge of the float range can have a scale so coarse that the view's middle
+// falls outside it; such a world cannot be used.
+bool pen_to_view_middle(Image* img) {
   const double vx = (double(img->clip_x1) + img->clip_x2 + 1) / 2 - img->view_origin_x;
   const double vy = (double(img->clip_y1) + img->clip_y2 + 1) / 2 - img->view_origin_y;
-  img->pen_x = program_x_of(img, vx);
-  img->pen_y = program_y_of(img, vy);
+  const float px = program_x_of(img, vx), py = program_y_of(img, vy);
+  if (!std::isfinite(px) || !std::isfinite(py)) return fail();
+  img->pen_x = px;
+  img->pen_y = py;
+  return true;
 }
 
 // After the view changed: world coordinates move onto the new view, or follow it.
@@ -95,8 +100,7 @@ bool view_changed(Image* img) {
     img->shift_x = img->shift_y = 0.0f;
     world_of_view(img);
   }
-  pen_to_view_middle(img);
-  return true;
+  return pen_to_view_middle(img);
 }
 
 bool corner(double v, int32_t limit, int64_t* p) {
@@ -179,11 +183,9 @@ void world_set(float x1, float y1, float x2, float y2, int32_t flags) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   const Image saved = *img;
-  if (!world_apply(img, x1, y1, x2, y2, flags & kWorldScreen)) {
+  if (!world_apply(img, x1, y1, x2, y2, flags & kWorldScreen) || !pen_to_view_middle(img)) {
     *img = saved;
-    return;
   }
-  pen_to_view_middle(img);
 }
 
 void world_reset() {

@@ -1,5 +1,6 @@
 // Views, world coordinates both ways up, and the graphics state carried by page switches and
 // by the screen block a chain hands over.
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -91,6 +92,27 @@ TEST_F(GraphicsTest, WorldCoordinatesGrowUpwardOrDownward) {
   world_map(1, 4);
   EXPECT_EQ(take_error(), 5u);
   EXPECT_EQ(img->coord_mode, 1);
+}
+
+// A world reaching the largest float maps a two-row view with a scale so small that the
+// view's middle falls beyond the float range: refused, the state kept, the cursor finite.
+TEST_F(GraphicsTest, AWorldWhoseMiddleOverflowsIsRefused) {
+  set_mode(13);
+  view_set(0, 0, 38, 1, 0, 0, 0);
+  const Image before = *dest_image.get();
+  const float big = std::numeric_limits<float>::max();
+  world_set(-4.9e-11f, 6.5e-10f, -2.35e38f, -big, 0);
+  EXPECT_EQ(take_error(), 5u);
+  const Image* img = dest_image.get();
+  EXPECT_EQ(img->coord_mode, before.coord_mode);
+  EXPECT_EQ(img->scale_y, before.scale_y);
+  EXPECT_EQ(img->pen_x, before.pen_x);
+  EXPECT_EQ(img->pen_y, before.pen_y);
+  // The same extent on a taller view maps.
+  view_set(0, 0, 38, 100, 0, 0, 0);
+  world_set(-1, -big / 2, 1, big / 2, 0);
+  EXPECT_EQ(take_error(), 0u);
+  EXPECT_TRUE(std::isfinite(dest_image->pen_y));
 }
 
 TEST_F(GraphicsTest, PageSwitchesCarryTheGraphicsState) {
