@@ -12,6 +12,7 @@ std::atomic<int32_t> close_request{0};
 std::atomic<int32_t> program_handles_close{0};
 std::atomic<int32_t> thread_exit_bits{0};
 std::atomic<int32_t> program_thread_parked{0};
+std::atomic<int32_t> program_waiting{0};
 std::atomic<int32_t> frame_thread_hold{0};
 std::atomic<int32_t> timer_thread_hold{0};
 std::atomic<int32_t> shell_hold{0};
@@ -43,7 +44,11 @@ void program_wait(uint32_t seen, int32_t limit_ms) {
   const int32_t backstop = program_wait_backstop_ms.load(kRelaxed);
   int32_t limit = limit_ms;
   if (backstop >= 0 && (limit < 0 || limit > backstop)) limit = backstop;
+  // A wait with no limit (a key, a pause) reads no retrace and draws nothing until it ends: the
+  // frame thread then needs to wake only once a frame.
+  if (limit_ms < 0) program_waiting.store(1, kRelaxed);
   program_wake.wait(seen, limit);
+  if (limit_ms < 0) program_waiting.store(0, kRelaxed);
 }
 
 void program_wait_backstop_set(int32_t ms) {
@@ -76,8 +81,8 @@ void park_program_thread() {
 
 void run_state_reset() {
   for (auto* word : {&attention_pending, &close_request, &program_handles_close, &thread_exit_bits,
-                     &program_thread_parked, &frame_thread_hold, &timer_thread_hold, &shell_hold,
-                     &frame_attempts, &threads_started, &retrace_live, &retrace_latch,
+                     &program_thread_parked, &program_waiting, &frame_thread_hold,
+                     &timer_thread_hold, &shell_hold, &frame_attempts, &threads_started, &retrace_live, &retrace_latch,
                      &window_created, &frame_hold, &previous_frame_valid}) {
     word->store(0, kRelaxed);
   }

@@ -50,7 +50,7 @@ void grant_holds() {
 void frame_thread() {
   thread_role_set(ThreadRole::frame);
   int32_t a = 0;
-  bool parked = false;
+  bool quiet = false;
   for (;;) {
     if (frame_thread_hold.load(kRelaxed) == 1) {
       frame_thread_hold.store(2, std::memory_order_release);
@@ -72,17 +72,18 @@ void frame_thread() {
       int32_t expected = shell;
       shell_hold.compare_exchange_strong(expected, -1, kRelaxed);
     } else {
-      // Once the program thread has stopped for good (the end prompt) nothing reads the
-      // retrace or the tick count between frames: a pass then is one sleep and a frame attempt,
-      // with the lock keys, at the same rate of frames. Each sleep costs the process a wake-up.
-      parked = program_thread_parked.load(kRelaxed) != 0;
+      // While the program thread sleeps in a wait with no limit, or has stopped for good (the
+      // end prompt), nothing reads the retrace or the tick count between frames: a pass then is
+      // one sleep and a frame attempt, with the lock keys, at the same rate of frames. Each
+      // sleep costs the process a wake-up.
+      quiet = program_thread_parked.load(kRelaxed) != 0 || program_waiting.load(kRelaxed) != 0;
       // The run's end and close requests cut the pass short.
       const uint32_t seen = frame_wake.seen();
       if (!program_ended.load(kRelaxed) && close_request.load(kRelaxed) == 0 &&
           !end_signal_received()) {
-        frame_wake.wait(seen, parked ? 2 * 16 : 15);
+        frame_wake.wait(seen, quiet ? 2 * 16 : 15);
       }
-      if (!parked) {
+      if (!quiet) {
         retrace_latch.store(1, kRelaxed);
         retrace_live.store(1, kRelaxed);
         platform_sleep(1);
@@ -91,7 +92,7 @@ void frame_thread() {
         frame_thread_hold.store(2, kRelaxed);
         shutdown_run();
       }
-      a = parked ? 1 : a ^ 1;
+      a = quiet ? 1 : a ^ 1;
       // Hands an idle page to the printer's own thread: the print server is never waited for.
       printer_idle_check(clock_ms());
     }
@@ -100,7 +101,7 @@ void frame_thread() {
       frame_attempts.fetch_add(1, kRelaxed);
     }
     retrace_live.store(0, kRelaxed);
-    if (shell_hold.load(kRelaxed) != 0 || (a != 0 && !parked)) continue;
+    if (shell_hold.load(kRelaxed) != 0 || (a != 0 && !quiet)) continue;
     lock_keys_sync();
   }
 }

@@ -10,6 +10,7 @@
 #include "display/frame_ring.h"
 #include "display/racy_page_read.h"
 #include "input/key_ring.h"
+#include "input/key_wait.h"
 #include "process/program_end.h"
 #include "process/runtime_main.h"
 #include "screen/image.h"
@@ -41,6 +42,16 @@ void endless_statements() {
   for (;;) {
     std::this_thread::sleep_for(1ms);
     if (attention_pending.load()) check_statement(100);
+  }
+}
+
+// Draws, then waits for keys for good.
+void draws_then_waits_for_keys() {
+  screen_set(12, 0, 0, 0, 0, kScreenModeGiven);
+  print_string(string_literal_z("waiting"), 1);
+  for (;;) {
+    key_wait(true);
+    check_statement(10);
   }
 }
 
@@ -94,6 +105,33 @@ TEST_F(WorkerThreadsDeathTest, CloseButtonHandledByTheProgramDoesNotEndTheRun) {
         wait_for([&] { return frame_attempts.load() > attempts + 3; });
         if (shutting_down.load()) std::exit(4);
         program_handles_close = 0;
+        wait_for([] { return false; });
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// While the program sleeps waiting for a key, frames still come (the drawing before the wait
+// is in them) but the frame thread raises no retrace between them: it wakes once a frame.
+TEST_F(WorkerThreadsDeathTest, AProgramWaitingForAKeyLeavesTheFrameThreadOneWakeAFrame) {
+  EXPECT_EXIT(
+      {
+        runtime_prepare(0, nullptr);
+        program_wait_backstop_set(-1);  // the wait ends by its signal alone
+        threads_start(draws_then_waits_for_keys);
+        wait_for([] {
+          RacyPageRead racy;
+          return program_waiting.load() == 1 && newest_slot.load() != 0 &&
+                 screen_row_text(visible_image.get(), 1).rfind("waiting", 0) == 0;
+        });
+        // A pass begun before the wait may still raise one.
+        int32_t attempts = frame_attempts.load();
+        wait_for([&] { return frame_attempts.load() > attempts + 1; });
+        retrace_latch = 0;
+        attempts = frame_attempts.load();
+        wait_for([&] { return frame_attempts.load() > attempts + 3; });
+        if (retrace_latch.load() != 0) std::exit(4);
+        close_request.fetch_or(1);
         wait_for([] { return false; });
         std::exit(3);
       },
