@@ -82,8 +82,9 @@ void park_program_thread() {
 void run_state_reset() {
   for (auto* word : {&attention_pending, &close_request, &program_handles_close, &thread_exit_bits,
                      &program_thread_parked, &program_waiting, &frame_thread_hold,
-                     &timer_thread_hold, &shell_hold, &frame_attempts, &threads_started, &retrace_live, &retrace_latch,
-                     &window_created, &frame_hold, &previous_frame_valid}) {
+                     &timer_thread_hold, &shell_hold, &frame_attempts, &threads_started,
+                     &retrace_live, &retrace_latch, &window_created, &frame_hold,
+                     &previous_frame_valid}) {
     word->store(0, kRelaxed);
   }
   for (auto* flag : {&paused, &program_ended, &shutting_down}) flag->store(0, kRelaxed);

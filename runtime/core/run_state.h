@@ -15,7 +15,7 @@ extern std::atomic<int32_t> close_request;          // bit 0 close button, bit 1
 extern std::atomic<int32_t> program_handles_close;  // the program sees close requests itself
 extern std::atomic<int32_t> thread_exit_bits;       // bit 0 program parked, bit 1 timer done
 extern std::atomic<int32_t> program_thread_parked;  // the program thread has stopped for good
-extern std::atomic<int32_t> program_waiting;  // the program thread sleeps in a wait with no limit
+extern std::atomic<int32_t> program_waiting;        // it sleeps in a wait with no limit
 extern std::atomic<int32_t> frame_thread_hold;      // 0 run, 1 hold requested, 2 hold granted
 extern std::atomic<int32_t> timer_thread_hold;      // same handshake for the timer thread
 extern std::atomic<int32_t> shell_hold;             // 1 command started, -1 frames halted
