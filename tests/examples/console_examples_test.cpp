@@ -2,13 +2,11 @@
 // pkg-config), run without a display: the hello program's whole dialogue, and the echo pair
 // talking over the loopback.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "piped_run.h"
+#include "support/free_port.h"
 
 namespace {
 
@@ -16,19 +14,6 @@ const char* const kWays[] = {"cmake", "pkgconfig"};
 
 std::string example(const char* way, const std::string& folder, const std::string& program) {
   return std::string(EXAMPLES_OUT) + "/" + way + "/" + folder + "/" + program;
-}
-
-// A port nobody listens on right now.
-int free_port() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  const bool ok = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-                  getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0;
-  close(s);
-  return ok ? ntohs(a.sin_port) : 0;
 }
 
 TEST(ConsoleExamples, HelloTalksOnPipesWithoutADisplay) {
