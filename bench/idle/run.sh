@@ -57,6 +57,17 @@ cp "$game" "$workdir/funhouse"
 
 # One screen: the yardstick at the window's size, then the game screen by screen. Sets base_cpu
 # open_cpu prompt_cpu typing_cpu fast_typing_cpu end_cpu echo_p50 echo_p95 echo_n end_exit_ms status.
+# The game's CPU while xdotool types count letters with the delay given (ms), then Return.
+typing_measure() {  # delay count
+  xdotool type --delay "$1" "$(printf 'a%.0s' $(seq 1 "$2"))" &
+  local typist=$!
+  sleep 1
+  "$probe" cpu "$game_pid" "$seconds"
+  wait "$typist" || true
+  xdotool key Return
+  sleep "$settle"
+}
+
 measure_screen() {  # screen size, multiple the game's window gets on it
   local k=$2
   screen_start "$1"
@@ -86,22 +97,10 @@ measure_screen() {  # screen size, multiple the game's window gets on it
   # Typing at 20 keys a second for the whole measurement, then the line goes as a command that
   # matches nothing. xdotool spends half its delay after a key's press and half after its
   # release: a delay of 100 ms types 20 keys a second.
-  xdotool type --delay 100 "$(printf 'a%.0s' $(seq 1 $((seconds * 20 + 40))))" &
-  typist=$!
-  sleep 1
-  typing_cpu=$("$probe" cpu "$game_pid" "$seconds")
-  wait "$typist" || true
-  xdotool key Return
-  sleep "$settle"
+  typing_cpu=$(typing_measure 100 $((seconds * 20 + 40)))
   # The same as fast as xdotool types with a delay of 50 ms, about 38 keys a second: faster
   # than the prompt's 30 passes, so every press and every release has a pass of its own.
-  xdotool type --delay 50 "$(printf 'a%.0s' $(seq 1 $((seconds * 38 + 60))))" &
-  typist=$!
-  sleep 1
-  fast_typing_cpu=$("$probe" cpu "$game_pid" "$seconds")
-  wait "$typist" || true
-  xdotool key Return
-  sleep "$settle"
+  fast_typing_cpu=$(typing_measure 50 $((seconds * 38 + 60)))
   xdotool type --delay 60 quit
   xdotool key Return
   sleep "$settle"
