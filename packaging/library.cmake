@@ -49,15 +49,21 @@ list(REMOVE_ITEM PCCONSOLE_PUBLIC_HEADERS ${PCCONSOLE_INTERNAL_HEADERS})
 
 # An installed header must compile with the installed ones alone, and pcconsole.h must name
 # every one: both are checked here, so that a new header has to be given its side.
-file(READ ${PROJECT_SOURCE_DIR}/runtime/pcconsole.h _umbrella)
-foreach(header IN LISTS PCCONSOLE_PUBLIC_HEADERS)
-  file(STRINGS ${PROJECT_SOURCE_DIR}/runtime/${header} _includes REGEX "^#include \"[a-z_]+/")
+# Stops the configuration when the file includes a runtime header that is not installed.
+function(pcconsole_uses_public_headers_only file what)
+  file(STRINGS ${file} _includes REGEX "^#include \"[a-z_]+/")
   foreach(line IN LISTS _includes)
     string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" _used "${line}")
     if(NOT _used IN_LIST PCCONSOLE_PUBLIC_HEADERS)
-      message(FATAL_ERROR "${header} is installed but includes ${_used}, which is not")
+      message(FATAL_ERROR "${what} includes ${_used}, which is not installed")
     endif()
   endforeach()
+endfunction()
+
+file(READ ${PROJECT_SOURCE_DIR}/runtime/pcconsole.h _umbrella)
+foreach(header IN LISTS PCCONSOLE_PUBLIC_HEADERS)
+  pcconsole_uses_public_headers_only(${PROJECT_SOURCE_DIR}/runtime/${header}
+                                     "${header}, which is installed,")
   string(FIND "${_umbrella}" "#include \"${header}\"" _at)
   if(_at EQUAL -1)
     message(FATAL_ERROR "runtime/pcconsole.h does not include ${header}: include it there, "
@@ -68,13 +74,7 @@ endforeach()
 # The game is a program like any other: it uses the public interface alone.
 file(GLOB _game_files ${PROJECT_SOURCE_DIR}/game/*.cpp ${PROJECT_SOURCE_DIR}/game/*.h)
 foreach(file IN LISTS _game_files)
-  file(STRINGS ${file} _includes REGEX "^#include \"[a-z_]+/")
-  foreach(line IN LISTS _includes)
-    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" _used "${line}")
-    if(NOT _used IN_LIST PCCONSOLE_PUBLIC_HEADERS)
-      message(FATAL_ERROR "${file} includes ${_used}, which programs outside the tree cannot")
-    endif()
-  endforeach()
+  pcconsole_uses_public_headers_only(${file} "${file}")
 endforeach()
 
 foreach(header IN LISTS PCCONSOLE_PUBLIC_HEADERS)
